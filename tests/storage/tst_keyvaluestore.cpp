@@ -1,0 +1,158 @@
+#include "storage/KeyValueStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using pelmar::KeyValueStore;
+
+class TestKeyValueStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripsValuesInOneRun_data();
+    void roundTripsValuesInOneRun();
+    void missingAndRemovedKeysReadAsAbsent();
+    void valuesSurviveReopen();
+    void valuesSurviveKillRightAfterWrite();
+    void corruptFileIsKeptAsideAndStoreStartsFresh();
+    void lockedDatabaseFailsWithClearError();
+    void defaultDirectoryFollowsEnvironment();
+};
+
+void TestKeyValueStore::roundTripsValuesInOneRun_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "language" << "en_US";
+    QTest::newRow("empty value") << "empty" << "";
+    QTest::newRow("json with quotes") << "ol_mouse_profiles_USB DONGLE" << R"([{"name":"a'b\"c"}])";
+    QTest::newRow("sql in key") << "x'); DROP TABLE items; --" << "still here";
+    QTest::newRow("chinese and newline") << "macro_鼠标" << "第一行\n第二行";
+}
+
+void TestKeyValueStore::roundTripsValuesInOneRun()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    KeyValueStore store(dir.path());
+    QVERIFY(store.isOpen());
+    QVERIFY(store.setItem(key, value));
+    QCOMPARE(store.getItem(key), std::optional<QString>(value));
+    QVERIFY(store.setItem(key, value + QStringLiteral("2")));
+    QCOMPARE(store.getItem(key), std::optional<QString>(value + QStringLiteral("2")));
+}
+
+void TestKeyValueStore::missingAndRemovedKeysReadAsAbsent()
+{
+    QTemporaryDir dir;
+    KeyValueStore store(dir.path());
+    QCOMPARE(store.getItem(QStringLiteral("nothing")), std::nullopt);
+    QVERIFY(store.setItem(QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(store.removeItem(QStringLiteral("k")));
+    QCOMPARE(store.getItem(QStringLiteral("k")), std::nullopt);
+    QVERIFY(store.removeItem(QStringLiteral("k"))); // removing twice is fine
+}
+
+void TestKeyValueStore::valuesSurviveReopen()
+{
+    QTemporaryDir dir;
+    {
+        KeyValueStore store(dir.path());
+        QVERIFY(store.setItem(QStringLiteral("a"), QStringLiteral("1")));
+    }
+    KeyValueStore reopened(dir.path());
+    QCOMPARE(reopened.getItem(QStringLiteral("a")), std::optional<QString>(QStringLiteral("1")));
+    QVERIFY(reopened.quarantinedPath().isEmpty());
+}
+
+void TestKeyValueStore::valuesSurviveKillRightAfterWrite()
+{
+    QTemporaryDir dir;
+    QProcess writer;
+    writer.start(QStringLiteral(KVSTORE_WRITER),
+                 {dir.path(), QStringLiteral("language"), QStringLiteral("en_US"),
+                  QStringLiteral("macro_X"), QStringLiteral("[1,2,3]")});
+    QVERIFY(writer.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(writer.canReadLine() || writer.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(writer.readLine().trimmed(), QByteArray("written"));
+    writer.kill(); // SIGKILL: no destructors, no clean close
+    QVERIFY(writer.waitForFinished());
+
+    KeyValueStore store(dir.path());
+    QVERIFY(store.isOpen());
+    QCOMPARE(store.getItem(QStringLiteral("language")), std::optional<QString>(QStringLiteral("en_US")));
+    QCOMPARE(store.getItem(QStringLiteral("macro_X")), std::optional<QString>(QStringLiteral("[1,2,3]")));
+}
+
+void TestKeyValueStore::corruptFileIsKeptAsideAndStoreStartsFresh()
+{
+    QTemporaryDir dir;
+    const QByteArray garbage(8192, 'Z');
+    {
+        QFile file(QDir(dir.path()).filePath(QLatin1String(KeyValueStore::fileName)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    KeyValueStore store(dir.path());
+    QVERIFY(store.isOpen());
+    QVERIFY(!store.quarantinedPath().isEmpty());
+    QVERIFY(store.quarantinedPath().contains(QLatin1String(".corrupt-")));
+    QFile kept(store.quarantinedPath());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), garbage);
+
+    QVERIFY(store.setItem(QStringLiteral("k"), QStringLiteral("v")));
+    QCOMPARE(store.getItem(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+}
+
+void TestKeyValueStore::lockedDatabaseFailsWithClearError()
+{
+    QTemporaryDir dir;
+    KeyValueStore store(dir.path());
+    QVERIFY(store.setItem(QStringLiteral("k"), QStringLiteral("before")));
+
+    // Another writer holds the write lock, as a second process would.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        other.setDatabaseName(store.filePath());
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!store.setItem(QStringLiteral("k"), QStringLiteral("during")));
+        QVERIFY(waited.elapsed() >= KeyValueStore::busyTimeoutMs / 2); // it did wait before giving up
+        QVERIFY(store.lastError().contains(QLatin1String("locked"), Qt::CaseInsensitive));
+
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+
+    QCOMPARE(store.getItem(QStringLiteral("k")), std::optional<QString>(QStringLiteral("before")));
+    QVERIFY(store.setItem(QStringLiteral("k"), QStringLiteral("after")));
+}
+
+void TestKeyValueStore::defaultDirectoryFollowsEnvironment()
+{
+    QTemporaryDir dir;
+    const QByteArray old = qgetenv("PELMAR_DATA_DIR");
+    qputenv("PELMAR_DATA_DIR", dir.path().toUtf8());
+    {
+        KeyValueStore store;
+        QCOMPARE(QFileInfo(store.filePath()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    }
+    qputenv("PELMAR_DATA_DIR", old);
+}
+
+QTEST_GUILESS_MAIN(TestKeyValueStore)
+#include "tst_keyvaluestore.moc"
