@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace pelmar {
+
+// One top-level collection of a HID interface.
+struct HidCollection
+{
+    int usagePage = 0;
+    int usage = 0;
+    friend bool operator==(const HidCollection &, const HidCollection &) = default;
+};
+
+// A platform HID device object: one plugged-in HID interface. The backend
+// hands out the same object for as long as the interface stays plugged in; a
+// replugged interface is a new object. Lives on the main thread; input reports
+// arrive there as inputReport signals (already deep-copied by the backend).
+class HidDevice : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual int vendorId() const = 0;  // -1 when the platform gives none
+    virtual int productId() const = 0; // -1 when the platform gives none
+    virtual std::optional<QString> productName() const = 0;
+    // std::nullopt when the platform has no collection information.
+    virtual std::optional<QList<HidCollection>> collections() const = 0;
+    // Identifies the interface for persistent grants (stable across replugs and
+    // runs, e.g. vendor, product, serial and interface path).
+    virtual QString grantKey() const = 0;
+
+    virtual bool isOpen() const = 0;
+    // Opens the device; on failure returns false and sets *error to a sentence a
+    // user can act on.
+    virtual bool open(QString *error) = 0;
+    // Sends one output report (report ID + data). Returns false and sets *error
+    // on failure.
+    virtual bool sendReport(quint8 reportId, const QByteArray &data, QString *error) = 0;
+
+    // Set by the registry on first registration and never changed after.
+    QString address;
+
+signals:
+    // One input report's data, without the report ID.
+    void inputReport(const QByteArray &data);
+};
+
+using HidDevicePtr = std::shared_ptr<HidDevice>;
+
+// Access to the platform's HID devices: hidapi/hidraw for real mice, or the
+// simulated mouse.
+class HidBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Every HID interface currently present, in the platform's order. Grants are
+    // applied above this layer.
+    virtual QList<HidDevicePtr> enumerate() = 0;
+
+signals:
+    void deviceConnected(const pelmar::HidDevicePtr &device);
+    void deviceDisconnected(const pelmar::HidDevicePtr &device);
+};
+
+} // namespace pelmar
+
+Q_DECLARE_METATYPE(pelmar::HidDevicePtr)
