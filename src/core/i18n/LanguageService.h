@@ -91,6 +91,7 @@ signals:
     void textsChanged();
 
 private:
+    QString lookup(const QString &key) const;
     void applyLanguage(const QString &code);
     void setCurrentLanguage(const QString &code);
     void setDocumentLanguage(const QString &language);
