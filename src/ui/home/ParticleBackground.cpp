@@ -1,0 +1,234 @@
+#include "home/ParticleBackground.h"
+
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QRadialGradient>
+#include <QSGSimpleTextureNode>
+#include <QScreen>
+#include <QTouchEvent>
+
+#include <numbers>
+
+namespace pelmar {
+
+namespace {
+
+double nowMs()
+{
+    return double(QDateTime::currentMSecsSinceEpoch());
+}
+
+QColor hsla(double hue, double saturation, double lightness, double alpha)
+{
+    return QColor::fromHslF(float(hue / 360.0), float(saturation), float(lightness),
+                            float(std::clamp(alpha, 0.0, 1.0)));
+}
+
+double radiansToDegrees(double radians)
+{
+    return radians * 180.0 / std::numbers::pi;
+}
+
+constexpr int fallbackRefreshRate = 60;
+
+} // namespace
+
+ParticleBackground::ParticleBackground(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &ParticleBackground::advanceFrame);
+}
+
+ParticleBackground::~ParticleBackground()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+double ParticleBackground::currentPixelRatio() const
+{
+    return m_window ? m_window->effectiveDevicePixelRatio() : 1.0;
+}
+
+void ParticleBackground::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemSceneChange)
+        attachToWindow(value.window);
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
+        updateRunning();
+    QQuickItem::itemChange(change, value);
+}
+
+void ParticleBackground::attachToWindow(QQuickWindow *window)
+{
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_visibilityConnection);
+        disconnect(m_screenConnection);
+    }
+    m_window = window;
+    if (!window)
+        return;
+    // The background follows the pointer anywhere over the window, also over
+    // the cards and buttons drawn above it.
+    window->installEventFilter(this);
+    m_visibilityConnection = connect(window, &QWindow::visibilityChanged, this,
+                                     &ParticleBackground::updateRunning);
+    m_screenConnection = connect(window, &QWindow::screenChanged, this, [this] {
+        updateRunning();
+        if (!qFuzzyCompare(currentPixelRatio(), m_pixelRatio))
+            restart();
+    });
+    restart();
+}
+
+void ParticleBackground::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        restart();
+}
+
+void ParticleBackground::restart()
+{
+    m_pixelRatio = currentPixelRatio();
+    const QSizeF drawingSize = size();
+    const QSize pixels = (drawingSize * m_pixelRatio).toSize();
+    if (pixels.isEmpty()) {
+        m_canvas = QImage();
+    } else {
+        m_canvas = QImage(pixels, QImage::Format_RGB32);
+        m_canvas.setDevicePixelRatio(1.0);
+        m_canvas.fill(clearColor);
+    }
+    m_simulation.restart(drawingSize, nowMs());
+    ++m_restartCount;
+    m_canvasDirty = true;
+    update();
+    emit restarted();
+}
+
+void ParticleBackground::updateRunning()
+{
+    const bool onScreen = isVisible() && m_window && m_window->isVisible()
+                          && m_window->visibility() != QWindow::Minimized
+                          && m_window->visibility() != QWindow::Hidden;
+    if (onScreen == m_frameTimer.isActive())
+        return;
+    if (onScreen) {
+        const QScreen *screen = m_window->screen();
+        const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate()
+                                                                : fallbackRefreshRate;
+        m_frameTimer.start(std::max(1, int(1000.0 / rate)));
+    } else {
+        m_frameTimer.stop();
+    }
+    emit runningChanged();
+}
+
+void ParticleBackground::advanceFrame()
+{
+    // A move to a screen with another scale factor re-creates everything,
+    // exactly like a resize.
+    if (!qFuzzyCompare(currentPixelRatio(), m_pixelRatio))
+        restart();
+    if (m_canvas.isNull())
+        return;
+
+    const double now = nowMs();
+    QPainter painter(&m_canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_pixelRatio, m_pixelRatio);
+    QColor trail = clearColor;
+    trail.setAlphaF(float(trailAlpha));
+    painter.fillRect(QRectF(QPointF(0, 0), m_simulation.size()), trail);
+    painter.setPen(Qt::NoPen);
+    drawRings(painter);
+    m_simulation.rotateRings();
+    m_simulation.updateParticles(now);
+    drawParticles(painter, now);
+    painter.end();
+
+    m_canvasDirty = true;
+    update();
+}
+
+void ParticleBackground::drawRings(QPainter &painter)
+{
+    const QSizeF area = m_simulation.size();
+    const QPointF centre(area.width() / 2, area.height() / 2);
+    for (const GlowRing &ring : m_simulation.rings()) {
+        QRadialGradient gradient(centre, ring.radius);
+        gradient.setColorAt(0, hsla(ring.hue, 0.7, 0.6, 0.1));
+        gradient.setColorAt(1, Qt::transparent);
+        // Three quarters of a circle, closed by its chord. Screen angles turn
+        // clockwise, QPainterPath's turn the other way.
+        const QRectF bounds(centre.x() - ring.radius, centre.y() - ring.radius,
+                            2 * ring.radius, 2 * ring.radius);
+        QPainterPath arc;
+        arc.arcMoveTo(bounds, -radiansToDegrees(ring.rotation));
+        arc.arcTo(bounds, -radiansToDegrees(ring.rotation), -270.0);
+        arc.closeSubpath();
+        painter.fillPath(arc, gradient);
+    }
+}
+
+void ParticleBackground::drawParticles(QPainter &painter, double now)
+{
+    for (const Particle &p : m_simulation.particles()) {
+        const QPointF centre(p.x, p.y);
+        QRadialGradient gradient(centre, p.size);
+        gradient.setColorAt(0, hsla(p.hue, 1.0, 0.9, m_simulation.drawOpacity(p, now)));
+        gradient.setColorAt(1, Qt::transparent);
+        painter.setBrush(gradient);
+        painter.drawEllipse(centre, p.size, p.size);
+    }
+}
+
+QSGNode *ParticleBackground::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGSimpleTextureNode *>(oldNode);
+    if (m_canvas.isNull()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = new QSGSimpleTextureNode;
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    if (m_canvasDirty || !node->texture()) {
+        node->setTexture(window()->createTextureFromImage(m_canvas));
+        m_canvasDirty = false;
+    }
+    node->setRect(boundingRect());
+    return node;
+}
+
+bool ParticleBackground::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_simulation.movePointer(mapFromScene(mouse->scenePosition()), nowMs());
+        break;
+    }
+    case QEvent::TouchUpdate: {
+        const auto *touch = static_cast<QTouchEvent *>(event);
+        if (!touch->points().isEmpty())
+            m_simulation.movePointer(mapFromScene(touch->points().first().scenePosition()),
+                                     nowMs());
+        break;
+    }
+    default:
+        break;
+    }
+    return QQuickItem::eventFilter(watched, event);
+}
+
+} // namespace pelmar
