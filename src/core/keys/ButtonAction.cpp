@@ -1,7 +1,8 @@
 #include "keys/ButtonAction.h"
 
+#include "keys/JsonFields.h"
+
 #include <array>
-#include <limits>
 #include <string_view>
 
 namespace pelmar {
@@ -23,46 +24,14 @@ bool isKnownMember(const std::string &name)
     return false;
 }
 
-// Reads an integer member into `out`; false when present with an unusable value.
 bool readInt(const Json &object, const char *name, int &out)
 {
-    const auto it = object.find(name);
-    if (it == object.end() || it->is_null())
-        return true;
-    if (it->is_number_integer() || it->is_number_unsigned()) {
-        const auto value = it->get<long long>();
-        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-            return false;
-        out = int(value);
-        return true;
-    }
-    if (it->is_number_float()) {
-        const double value = it->get<double>();
-        if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
-            || value != double(static_cast<long long>(value)))
-            return false;
-        out = int(value);
-        return true;
-    }
-    if (it->is_string()) {
-        bool ok = false;
-        const int value = QString::fromStdString(it->get<std::string>()).trimmed().toInt(&ok);
-        if (ok)
-            out = value;
-        return ok;
-    }
-    return false;
+    return jsonfields::readInt(object, name, out) != jsonfields::Read::Unusable;
 }
 
 bool readText(const Json &object, const char *name, QString &out)
 {
-    const auto it = object.find(name);
-    if (it == object.end() || it->is_null())
-        return true;
-    if (!it->is_string())
-        return false;
-    out = QString::fromStdString(it->get<std::string>());
-    return true;
+    return jsonfields::readText(object, name, out) != jsonfields::Read::Unusable;
 }
 
 } // namespace
