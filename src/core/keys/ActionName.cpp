@@ -3,7 +3,6 @@
 #include "keys/ButtonAction.h"
 #include "keys/KeyCodes.h"
 
-#include <QStringList>
 
 namespace pelmar {
 
@@ -51,6 +50,13 @@ QString getActionName(const KeySection &fallbackList, int type, int code1, int c
 QString getActionName(int type, int code1, int code2, int code3, const Translate &translate)
 {
     return getActionName(fallbackKeyList(), type, code1, code2, code3, translate);
+}
+
+QString nameOfReadAction(int type, int code1, int code2, int code3, const QStringList &macroNames, const Translate &translate)
+{
+    if (type == ActionType::Macro && code1 >= 0 && code1 < macroNames.size())
+        return macroNames.at(code1);
+    return getActionName(type, code1, code2, code3, translate);
 }
 
 } // namespace pelmar

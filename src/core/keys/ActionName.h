@@ -4,6 +4,7 @@
 #include "keys/Translate.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace pelmar {
 
@@ -20,6 +21,11 @@ namespace pelmar {
 QString getActionName(const KeySection &fallbackList, int type, int code1, int code2, int code3, const Translate &translate);
 // The same against the built-in fallback list.
 QString getActionName(int type, int code1, int code2, int code3, const Translate &translate);
+
+// Name of an action read from the mouse as the button list shows it: the
+// name above, except that a reference to a macro of `macroNames` (the stored
+// macro list, in order) takes that macro's name.
+QString nameOfReadAction(int type, int code1, int code2, int code3, const QStringList &macroNames, const Translate &translate);
 
 // Label of a Keyboard/Keypad usage as the Keyboard catalogue section shows it,
 // or empty when the section has no such key.
