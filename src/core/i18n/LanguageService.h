@@ -53,6 +53,7 @@ public:
     ~LanguageService() override;
 
     QString lang() const { return m_lang; }
+    // "zh" or "en" once apply() has run; empty before.
     QString documentLanguage() const { return m_documentLanguage; }
     int revision() const { return m_revision; }
 
@@ -69,6 +70,8 @@ public:
     Q_INVOKABLE QString rich(const QString &key, const QVariantMap &values = {}) const;
     Q_INVOKABLE QString plain(const QString &key, const QVariantMap &values = {}) const;
 
+    // Switches to normalizeLanguage(code) and applies it as apply() does, so
+    // storage, document language and tray always name the language shown.
     Q_INVOKABLE void changeLanguage(const QString &code);
 
     // "zh" and "zh_CN" give "zh_CN", "en" and "en_US" give "en_US", anything
