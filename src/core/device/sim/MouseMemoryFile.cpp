@@ -60,8 +60,8 @@ bool MouseMemoryFile::update(MouseMemory &memory, const std::function<void(Mouse
     } else if (!loadError.isEmpty()) {
         const QString aside = m_path + QStringLiteral(".corrupt-")
                               + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-        qCWarning(lcSim).noquote() << "simulated mouse memory" << m_path << "unusable (" << loadError
-                                   << "), moved to" << aside;
+        qCWarning(lcSim).noquote() << QStringLiteral("simulated mouse memory %1 unusable (%2), moved to %3")
+                                          .arg(m_path, loadError, aside);
         QFile::rename(m_path, aside);
     }
     change(memory);
