@@ -1,0 +1,118 @@
+#include "device/link/CommandChannel.h"
+
+#include "common/Logging.h"
+#include "device/link/HidDeviceHandle.h"
+#include "device/link/MouseProtocol.h"
+#include "device/link/PendingReply.h"
+
+namespace pelmar {
+
+namespace {
+
+// These coroutines hold the address state themselves: a command that is under
+// way finishes even when every channel object of its address is gone.
+
+QCoro::Task<QByteArray> writeCommand(std::shared_ptr<DeviceAddressState> state, QByteArray data)
+{
+    HidDeviceHandle &handle = *state->handle;
+    if (data.size() > protocol::frameSize) {
+        qCCritical(lcChannel).noquote()
+            << QStringLiteral("command of %1 bytes does not fit a %2-byte frame; not sent")
+                   .arg(data.size())
+                   .arg(protocol::frameSize);
+        co_return QByteArray();
+    }
+    QByteArray frame = data;
+    frame.append(protocol::frameSize - data.size(), '\0');
+
+    QString error;
+    if (!handle.hid_write(frame, &error))
+        qCWarning(lcChannel).noquote() << "write failed:" << handle.address() << error;
+    co_return co_await handle.readP();
+}
+
+QCoro::Task<> drainQueue(std::shared_ptr<DeviceAddressState> state)
+{
+    CommandQueueWrapper &wrapper = state->commandQueueWrapper;
+    if (wrapper.isFlushing)
+        co_return;
+    wrapper.isFlushing = true;
+    while (!wrapper.commandQueue.isEmpty()) {
+        CommandQueueWrapper::QueuedCommand next = wrapper.commandQueue.takeFirst();
+        const QByteArray reply = co_await writeCommand(state, std::move(next.args));
+        next.res->settle(reply);
+    }
+    wrapper.isFlushing = false;
+}
+
+QCoro::Task<QByteArray> enqueueCommand(std::shared_ptr<DeviceAddressState> state, QByteArray data)
+{
+    auto reply = std::make_shared<PendingReply>();
+    state->commandQueueWrapper.commandQueue.append({reply, std::move(data)});
+    if (!state->commandQueueWrapper.isFlushing)
+        drainQueue(state); // runs on by itself; our entry is settled when reached
+    co_return co_await reply->reply();
+}
+
+} // namespace
+
+std::shared_ptr<CommandChannel> CommandChannel::create(DeviceLinkContext &context, const QString &address)
+{
+    auto state = context.addressState(address);
+    if (!state)
+        return nullptr;
+    return std::make_shared<CommandChannel>(std::move(state));
+}
+
+CommandChannel::CommandChannel(std::shared_ptr<DeviceAddressState> state)
+    : m_state(std::move(state))
+{
+    Q_ASSERT(m_state && m_state->handle);
+}
+
+const QString &CommandChannel::address() const
+{
+    return m_state->handle->address();
+}
+
+QCoro::Task<QByteArray> CommandChannel::sendDeviceData(QByteArray data)
+{
+    return enqueueCommand(m_state, std::move(data));
+}
+
+HidDeviceHandle &CommandChannel::getHID() const
+{
+    return *m_state->handle;
+}
+
+int CommandChannel::getVendorIdId() const
+{
+    return m_state->handle->vendorId();
+}
+
+int CommandChannel::getProductId() const
+{
+    return m_state->handle->productId();
+}
+
+QCoro::Task<> CommandChannel::flushQueue()
+{
+    return drainQueue(m_state);
+}
+
+QCoro::Task<QByteArray> CommandChannel::webhid_write_command(QByteArray data)
+{
+    return writeCommand(m_state, std::move(data));
+}
+
+QCoro::Task<QByteArray> CommandChannel::webhid_read_command()
+{
+    return m_state->handle->readP();
+}
+
+const CommandQueueWrapper &CommandChannel::commandQueueWrapper() const
+{
+    return m_state->commandQueueWrapper;
+}
+
+} // namespace pelmar

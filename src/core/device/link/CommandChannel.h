@@ -1,0 +1,55 @@
+#pragma once
+
+#include "device/link/DeviceLinkContext.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace pelmar {
+
+class HidDeviceHandle;
+
+// One ordered request/reply stream to a device address. Every command is a
+// 65-byte frame; the channel writes it, waits for the next input report as its
+// reply (at most the reply time-out) and only then writes the next command of
+// the same address. Channels of one address share its queue and handle.
+class CommandChannel
+{
+public:
+    // Nothing when the address has no registry entry: a channel always has a
+    // device handle, so running a command cannot fail.
+    static std::shared_ptr<CommandChannel> create(DeviceLinkContext &context, const QString &address);
+
+    explicit CommandChannel(std::shared_ptr<DeviceAddressState> state);
+
+    const QString &address() const;
+
+    // Queues one command (its data bytes, report ID first) and finishes when
+    // it has been written and its reply read. The reply is the next input
+    // report's 64 data bytes, or empty when none came in time. A failed write
+    // is logged here and never reaches the caller; its command then ends like
+    // one the device did not answer.
+    QCoro::Task<QByteArray> sendDeviceData(QByteArray data = {});
+
+    HidDeviceHandle &getHID() const;
+    int getVendorIdId() const;
+    int getProductId() const;
+
+    // The drain loop; returns at once when the queue is already being drained.
+    QCoro::Task<> flushQueue();
+    // Writes one command as a zero-filled 65-byte frame and reads its reply,
+    // bypassing the queue.
+    QCoro::Task<QByteArray> webhid_write_command(QByteArray data);
+    QCoro::Task<QByteArray> webhid_read_command();
+
+    const CommandQueueWrapper &commandQueueWrapper() const;
+
+private:
+    std::shared_ptr<DeviceAddressState> m_state;
+};
+
+} // namespace pelmar
