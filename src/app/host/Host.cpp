@@ -1,0 +1,156 @@
+#include "host/Host.h"
+
+#include "common/AppInfo.h"
+#include "common/Logging.h"
+#include "i18n/I18nSingleton.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QTextStream>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PelmarPlugin)
+
+namespace pelmar {
+
+Host::Environment Host::systemEnvironment()
+{
+    Environment environment;
+    environment.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    return environment;
+}
+
+Host::Host(const HostOptions &options, const Environment &environment, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_environment(environment)
+    , m_store(environment.dataDirectory)
+    , m_language(m_store)
+{
+    I18nSingleton::setInstance(&m_language);
+    m_language.setTrayLanguageCommand([this](const QString &lang) { return updateTrayLanguage(lang); });
+}
+
+Host::~Host()
+{
+    m_language.setTrayLanguageCommand({});
+}
+
+bool Host::createWindow(QString *error)
+{
+    // The interface is always dark; the choice is stored like the toolkit
+    // stores it, before any page reads it.
+    if (!m_store.setItem(colorModeKey, colorMode))
+        qCWarning(lcHost).noquote() << "could not store the colour mode:" << m_store.lastError();
+
+    // The static QML module lives at qrc:/Pelmar; its QML types are found
+    // through the qmldir there.
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+
+    QStringList loadErrors;
+    const auto collect = connect(&m_engine, &QQmlEngine::warnings, this, [&loadErrors](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings)
+            loadErrors.append(warning.toString());
+    });
+    m_engine.load(m_environment.mainQml);
+    disconnect(collect);
+
+    QQuickWindow *window = mainWindow();
+    if (!window) {
+        *error = QStringLiteral("the main window could not be created from %1: %2")
+                     .arg(m_environment.mainQml.toString(),
+                          loadErrors.isEmpty() ? QStringLiteral("no window labelled \"main\"")
+                                               : loadErrors.join(QLatin1String("; ")));
+        return false;
+    }
+    window->requestActivate();
+    return true;
+}
+
+bool Host::setUp(QString *error)
+{
+    m_tray = std::make_unique<Tray>(m_environment.trayImagePath);
+    if (!m_tray->quitAction() || m_tray->icon()->contextMenu() != m_tray->menu()) {
+        m_tray.reset();
+        *error = QStringLiteral("the tray menu could not be created");
+        return false;
+    }
+    connect(m_tray.get(), &Tray::activationRequested, this, &Host::activateMainWindow);
+    connect(m_tray.get(), &Tray::quitRequested, this, [] { QCoreApplication::exit(0); });
+
+    if (m_environment.trayAvailable) {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        if (QQuickWindow *window = mainWindow())
+            window->installEventFilter(&m_hideOnClose);
+    } else {
+        qCWarning(lcHost) << "no system tray on this desktop: closing the window quits Pelmar";
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    m_language.apply();
+    return true;
+}
+
+QString Host::fatalMessage(const QString &error)
+{
+    return QStringLiteral("error while running %1: %2").arg(QLatin1String(AppInfo::productName), error);
+}
+
+QQuickWindow *Host::mainWindow() const
+{
+    const QList<QObject *> roots = m_engine.rootObjects();
+    for (QObject *root : roots) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (window && window->objectName() == mainWindowLabel)
+            return window;
+    }
+    return nullptr;
+}
+
+bool Host::updateTrayLanguage(const QString &lang)
+{
+    // Before the tray exists there is nothing to update.
+    if (!m_tray)
+        return true;
+    return m_tray->updateTrayLanguage(lang);
+}
+
+void Host::activateMainWindow()
+{
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    window->show();
+    window->requestActivate();
+    window->raise();
+    qCInfo(lcHost) << "main window activated";
+    emit mainWindowActivated();
+}
+
+void Host::reportFirstFrame(const QElapsedTimer &sinceStart, bool quitAfter)
+{
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    // frameSwapped comes from the render thread: take the time there, print
+    // on the main thread.
+    connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [sinceStart, quitAfter] {
+            const qint64 elapsedMs = sinceStart.elapsed();
+            QMetaObject::invokeMethod(
+                qApp,
+                [elapsedMs, quitAfter] {
+                    QTextStream(stdout) << "first frame after " << elapsedMs << " ms" << Qt::endl;
+                    if (quitAfter)
+                        QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
+        },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+}
+
+} // namespace pelmar

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "host/HideOnClose.h"
+#include "host/HostOptions.h"
+#include "host/Tray.h"
+#include "i18n/LanguageService.h"
+#include "storage/KeyValueStore.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+class QQuickWindow;
+
+namespace pelmar {
+
+// The native side of the program: the main window, the tray and the
+// close-to-hide rule, and the one command the interface sends to the host.
+// main() creates it after the single-instance check and calls createWindow()
+// and setUp() in that order.
+class Host : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString mainWindowLabel = QStringLiteral("main");
+    static inline const QUrl mainQml = QUrl(QStringLiteral("qrc:/Pelmar/Main.qml"));
+    // The toolkit's colour-mode choice, always dark.
+    static inline const QString colorModeKey = QStringLiteral("pelmar-ui-color-mode");
+    static inline const QString colorMode = QStringLiteral("dark");
+    // Exit status when the window or the set-up step fails.
+    static constexpr int setupFailedExitCode = 101;
+
+    struct Environment
+    {
+        // Whether the desktop shows tray icons. Without one, closing the
+        // window quits: hiding it would leave no way back.
+        bool trayAvailable = false;
+        QString trayImagePath = Tray::defaultImagePath;
+        QUrl mainQml = Host::mainQml;
+        // Empty: the user's data folder.
+        QString dataDirectory;
+    };
+    static Environment systemEnvironment();
+
+    explicit Host(const HostOptions &options, const Environment &environment = systemEnvironment(),
+                  QObject *parent = nullptr);
+    ~Host() override;
+
+    // Creates the main window from the QML module (visible and focused).
+    bool createWindow(QString *error);
+    // The set-up step: builds the tray, then attaches close-to-hide to the
+    // window labelled "main", then applies the stored language (which sets
+    // the tray text).
+    bool setUp(QString *error);
+
+    // The line written to standard error when createWindow() or setUp() fails.
+    static QString fatalMessage(const QString &error);
+
+    // The top-level window labelled "main", or null.
+    QQuickWindow *mainWindow() const;
+    Tray *tray() const { return m_tray.get(); }
+    LanguageService &language() { return m_language; }
+    KeyValueStore &store() { return m_store; }
+    QQmlApplicationEngine &engine() { return m_engine; }
+    bool demoMode() const { return m_options.demo; }
+    bool closeHidesWindow() const { return m_environment.trayAvailable; }
+
+    // The update_tray_language command.
+    bool updateTrayLanguage(const QString &lang);
+
+    // Prints "first frame after <ms> ms" on standard output once the window
+    // has shown its first frame, `ms` counted by `sinceStart`. With
+    // `quitAfter`, the program then ends with status 0 (for measurements).
+    void reportFirstFrame(const QElapsedTimer &sinceStart, bool quitAfter);
+
+public slots:
+    // Shows the main window and gives it the input focus. A minimized window
+    // stays minimized.
+    void activateMainWindow();
+
+signals:
+    void mainWindowActivated();
+
+private:
+    HostOptions m_options;
+    Environment m_environment;
+    KeyValueStore m_store;
+    LanguageService m_language;
+    HideOnClose m_hideOnClose;
+    std::unique_ptr<Tray> m_tray;
+    QQmlApplicationEngine m_engine;
+};
+
+} // namespace pelmar

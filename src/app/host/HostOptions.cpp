@@ -1,0 +1,43 @@
+#include "host/HostOptions.h"
+
+#include "common/AppInfo.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace pelmar {
+
+HostOptions HostOptions::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Configures a wireless gaming mouse: DPI, buttons, macros and performance."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Use the simulated mouse."));
+    parser.addOption(demoOption);
+
+    HostOptions options;
+    if (!parser.parse(arguments)) {
+        QTextStream(stderr) << parser.errorText() << Qt::endl;
+        options.exitCode = 1;
+        return options;
+    }
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
+        // Without an application object the parser cannot name the program.
+        const QString program = arguments.isEmpty() ? QStringLiteral("pelmar") : QFileInfo(arguments.first()).fileName();
+        QTextStream(stdout) << parser.helpText().replace(QLatin1String("<executable_name>"), program);
+        options.exitCode = 0;
+        return options;
+    }
+    if (parser.isSet(versionOption)) {
+        QTextStream(stdout) << AppInfo::productName << ' ' << AppInfo::version << Qt::endl;
+        options.exitCode = 0;
+        return options;
+    }
+    options.demo = parser.isSet(demoOption);
+    return options;
+}
+
+} // namespace pelmar

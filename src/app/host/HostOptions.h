@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+namespace pelmar {
+
+// The command line of the pelmar executable. Parsed before any application
+// object exists, so that --help and --version also work without a display.
+struct HostOptions
+{
+    // Run on the simulated mouse instead of real devices.
+    bool demo = false;
+    // Set when the command line only asked for help or the version, or was
+    // wrong: the text is printed and the program ends with this status.
+    std::optional<int> exitCode;
+
+    static HostOptions parse(const QStringList &arguments);
+};
+
+} // namespace pelmar

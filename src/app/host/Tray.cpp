@@ -1,0 +1,89 @@
+#include "host/Tray.h"
+
+#include "common/AppInfo.h"
+#include "common/Logging.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace pelmar {
+
+namespace {
+
+const QString englishQuit = QStringLiteral("Quit");
+const QString chineseQuit = QStringLiteral("退出");
+// The language the item speaks until the interface applies its own.
+const QString startLanguage = QStringLiteral("zh_CN");
+
+} // namespace
+
+QString Tray::quitText(const QString &lang)
+{
+    return lang == QLatin1String("en_US") || lang == QLatin1String("en") ? englishQuit : chineseQuit;
+}
+
+Tray::Tray(const QString &imagePath, QObject *parent)
+    : QObject(parent)
+    , m_icon(std::make_unique<QSystemTrayIcon>())
+    , m_menu(makeMenu(startLanguage))
+{
+    m_icon->setToolTip(QLatin1String(AppInfo::productName));
+    m_icon->setContextMenu(m_menu.get());
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            emit activationRequested();
+    });
+
+    const QImage image(imagePath);
+    if (image.isNull())
+        qCWarning(lcHost).noquote() << imageWarning;
+    else
+        m_icon->setIcon(QIcon(QPixmap::fromImage(image)));
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_icon->show();
+}
+
+Tray::~Tray()
+{
+    // The icon refers to the menu; let go of it first.
+    m_icon.reset();
+}
+
+bool Tray::updateTrayLanguage(const QString &lang)
+{
+    std::unique_ptr<QMenu> menu = makeMenu(lang);
+    m_icon->setContextMenu(menu.get());
+    if (m_icon->contextMenu() != menu.get()) {
+        m_icon->setContextMenu(m_menu.get());
+        return false;
+    }
+    // The old menu may be open right now; delete it once its events are done.
+    m_menu.release()->deleteLater();
+    m_menu = std::move(menu);
+    return true;
+}
+
+QAction *Tray::quitAction() const
+{
+    return m_menu->findChild<QAction *>(quitItemId, Qt::FindDirectChildrenOnly);
+}
+
+std::unique_ptr<QMenu> Tray::makeMenu(const QString &lang)
+{
+    auto menu = std::make_unique<QMenu>();
+    auto *quit = new QAction(quitText(lang), menu.get());
+    quit->setObjectName(quitItemId);
+    quit->setData(quitItemId);
+    menu->addAction(quit);
+    connect(menu.get(), &QMenu::triggered, this, [this](QAction *action) {
+        if (action->data().toString() == quitItemId)
+            emit quitRequested();
+    });
+    return menu;
+}
+
+} // namespace pelmar

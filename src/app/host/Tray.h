@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace pelmar {
+
+// The notification-area icon: the way back to a closed window and the only
+// way to quit. Its menu holds one item, id "quit", whose text follows the
+// interface language.
+class Tray : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString quitItemId = QStringLiteral("quit");
+    static inline const QString defaultImagePath = QStringLiteral(":/icons/favicon.png");
+    // Printed when the image does not decode; names the file the image is built from.
+    static inline const QString imageWarning = QStringLiteral("⚠️ 无法加载图标 icons/favicon.png");
+
+    // The quit item's text for an interface language: "Quit" for exactly
+    // "en_US" or "en", "退出" for everything else.
+    static QString quitText(const QString &lang);
+
+    // Builds the item, the menu and the icon (tooltip "Pelmar") and shows it.
+    // An image that does not decode only gives a warning and an icon without image.
+    explicit Tray(const QString &imagePath = defaultImagePath, QObject *parent = nullptr);
+    ~Tray() override;
+
+    // The update_tray_language command: replaces the menu by a new one whose
+    // quit item speaks `lang`, also when the text stays the same. False, with
+    // the previous menu kept, when the new menu could not be set.
+    bool updateTrayLanguage(const QString &lang);
+
+    QSystemTrayIcon *icon() const { return m_icon.get(); }
+    QMenu *menu() const { return m_menu.get(); }
+    QAction *quitAction() const;
+
+signals:
+    // A left click on the icon.
+    void activationRequested();
+    // The quit item was chosen.
+    void quitRequested();
+
+private:
+    std::unique_ptr<QMenu> makeMenu(const QString &lang);
+
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<QMenu> m_menu;
+};
+
+} // namespace pelmar

@@ -1,0 +1,51 @@
+#include "common/AppInfo.h"
+#include "host/Host.h"
+#include "host/HostOptions.h"
+#include "host/SingleInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+using namespace pelmar;
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const HostOptions options = HostOptions::parse(arguments);
+    if (options.exitCode)
+        return *options.exitCode;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QLatin1String(AppInfo::productName));
+    QApplication::setApplicationVersion(QLatin1String(AppInfo::version));
+    QApplication::setOrganizationDomain(QLatin1String(AppInfo::organizationDomain));
+    QGuiApplication::setDesktopFileName(QLatin1String(AppInfo::identifier));
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::Secondary)
+        return instance.handOver(QDir::currentPath(), QApplication::arguments()) ? 0 : 1;
+
+    Host host(options);
+    QObject::connect(&instance, &SingleInstance::secondStart, &host, &Host::activateMainWindow);
+
+    QString error;
+    if (!host.createWindow(&error) || !host.setUp(&error)) {
+        QTextStream(stderr) << Host::fatalMessage(error) << Qt::endl;
+        return Host::setupFailedExitCode;
+    }
+
+    // Start-up measurement: "1" prints the time to the first frame, "quit"
+    // also ends the program there.
+    const QString reportFirstFrame = qEnvironmentVariable("PELMAR_REPORT_FIRST_FRAME");
+    if (reportFirstFrame == QLatin1String("1") || reportFirstFrame == QLatin1String("quit"))
+        host.reportFirstFrame(sinceStart, reportFirstFrame == QLatin1String("quit"));
+
+    return QApplication::exec();
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Window
+import Pelmar
+
+// The program's one window. The host finds it by its object name "main".
+Window {
+    id: window
+
+    objectName: "main"
+    title: "Pelmar"
+    width: 1550
+    height: 810
+    visible: true
+    color: Theme.pageBackground
+
+    readonly property alias router: appRouter
+    readonly property alias currentPage: pageView.item
+
+    Router {
+        id: appRouter
+        objectName: "router"
+    }
+
+    // Each history step gets a fresh page object, as a page load would; the
+    // previous page (and whatever it owns) goes first.
+    Loader {
+        id: pageView
+        objectName: "pageView"
+        anchors.fill: parent
+        focus: true
+    }
+
+    Component {
+        id: homePage
+        HomePage { router: appRouter }
+    }
+    Component {
+        id: settingsPage
+        SettingsPage { router: appRouter }
+    }
+    Component {
+        id: notFoundPage
+        NotFoundPage { router: appRouter }
+    }
+
+    function showCurrentPage() {
+        pageView.sourceComponent = undefined;
+        switch (appRouter.page) {
+        case Router.Settings:
+            pageView.sourceComponent = settingsPage;
+            break;
+        case Router.NotFound:
+            pageView.sourceComponent = notFoundPage;
+            break;
+        default:
+            pageView.sourceComponent = homePage;
+        }
+    }
+
+    Connections {
+        target: appRouter
+        function onCurrentChanged() { window.showCurrentPage() }
+    }
+    Component.onCompleted: showCurrentPage()
+
+    Connections {
+        target: LinkOpener
+        function onInterfaceLinkActivated(address) { appRouter.navigate(address) }
+    }
+
+    // Back through the history from every page.
+    Shortcut {
+        objectName: "backShortcut"
+        sequences: ["Escape", "Alt+Left"]
+        onActivated: appRouter.back()
+    }
+    MouseArea {
+        objectName: "backButtonArea"
+        anchors.fill: parent
+        z: 1000
+        acceptedButtons: Qt.BackButton
+        onClicked: appRouter.back()
+    }
+}
