@@ -1,6 +1,7 @@
 #include "device/link/DeviceLinkContext.h"
 
 #include "common/Logging.h"
+#include "device/hid/HidRegistry.h"
 #include "device/link/PendingReply.h"
 
 namespace pelmar {
@@ -9,6 +10,11 @@ DeviceLinkContext::DeviceLinkContext(DeviceLookup lookup, QObject *parent)
     : QObject(parent)
     , m_lookup(std::move(lookup))
     , m_clock(steadyLinkClock())
+{
+}
+
+DeviceLinkContext::DeviceLinkContext(const HidRegistry &registry, QObject *parent)
+    : DeviceLinkContext([&registry](const QString &address) { return registry.lookup(address); }, parent)
 {
 }
 

@@ -15,6 +15,7 @@
 
 namespace pelmar {
 
+class HidRegistry;
 class PendingReply;
 
 // The first-in first-out command queue of one address.
@@ -50,6 +51,8 @@ public:
     using DeviceLookup = std::function<std::optional<HidDeviceInfo>(const QString &address)>;
 
     explicit DeviceLinkContext(DeviceLookup lookup, QObject *parent = nullptr);
+    // Looks addresses up in `registry`, which must outlive the context.
+    explicit DeviceLinkContext(const HidRegistry &registry, QObject *parent = nullptr);
     ~DeviceLinkContext() override;
 
     // The clock that stamps buffered reports in handles made from now on.
