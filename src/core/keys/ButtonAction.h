@@ -22,12 +22,28 @@ struct ActionType {
     static constexpr int EmptyErased = 255; // an erased slot as read back
 };
 
+// code1 of a MouseButton action.
+struct MouseButtonBit {
+    static constexpr int Disabled = 0;
+    static constexpr int Left = 1;
+    static constexpr int Right = 2;
+    static constexpr int Middle = 4;
+    static constexpr int Backward = 8;
+    static constexpr int Forward = 16;
+};
+
 // code1 of a MouseFunction action.
 struct MouseFunction {
-    static constexpr int WheelStep = 56; // code2 1 up, 255 down
+    static constexpr int WheelStep = 56; // code2 a WheelDirection
     static constexpr int DpiLoop = 85;
     static constexpr int FireKey = 97;
     static constexpr int DpiDown = 170;
+};
+
+// code2 of a WheelStep function: a signed byte.
+struct WheelDirection {
+    static constexpr int Up = 1;
+    static constexpr int Down = 255; // -1
 };
 
 // code2 of a DpiFunction action.

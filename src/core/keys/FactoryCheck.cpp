@@ -17,11 +17,11 @@ struct FactoryAction {
 using SlotRules = std::optional<FactoryAction>[10];
 
 const SlotRules standardRules = {
-    FactoryAction{ActionType::MouseButton, 1, {}},
-    FactoryAction{ActionType::MouseButton, 2, {}},
-    FactoryAction{ActionType::MouseButton, 4, {}},
-    FactoryAction{ActionType::MouseButton, 8, {}},
-    FactoryAction{ActionType::MouseButton, 16, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Left, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Right, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Middle, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Backward, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Forward, {}},
     FactoryAction{ActionType::MouseFunction, MouseFunction::DpiLoop, {}},
     std::nullopt,
     std::nullopt,
@@ -30,14 +30,14 @@ const SlotRules standardRules = {
 };
 
 const SlotRules r4Rules = {
-    FactoryAction{ActionType::MouseButton, 1, {}},
-    FactoryAction{ActionType::MouseButton, 2, {}},
-    FactoryAction{ActionType::MouseButton, 4, {}},
-    FactoryAction{ActionType::MouseButton, 8, {}},
-    FactoryAction{ActionType::MouseButton, 16, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Left, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Right, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Middle, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Backward, {}},
+    FactoryAction{ActionType::MouseButton, MouseButtonBit::Forward, {}},
     FactoryAction{ActionType::DpiFunction, 1, DpiFunction::Up},
-    FactoryAction{ActionType::MouseFunction, MouseFunction::WheelStep, 1},
-    FactoryAction{ActionType::MouseFunction, MouseFunction::WheelStep, 255},
+    FactoryAction{ActionType::MouseFunction, MouseFunction::WheelStep, WheelDirection::Up},
+    FactoryAction{ActionType::MouseFunction, MouseFunction::WheelStep, WheelDirection::Down},
     FactoryAction{ActionType::DpiFunction, 1, DpiFunction::Down},
     FactoryAction{ActionType::MouseFunction, MouseFunction::FireKey, {}},
 };

@@ -16,11 +16,11 @@ struct GivenBackAction {
 
 // By keyValue: the five buttons and the DPI button.
 constexpr GivenBackAction givenBackActions[] = {
-    {ActionType::MouseButton, 1, u"leftButton"},
-    {ActionType::MouseButton, 2, u"rightButton"},
-    {ActionType::MouseButton, 4, u"middleButton"},
-    {ActionType::MouseButton, 8, u"backward"},
-    {ActionType::MouseButton, 16, u"forward"},
+    {ActionType::MouseButton, MouseButtonBit::Left, u"leftButton"},
+    {ActionType::MouseButton, MouseButtonBit::Right, u"rightButton"},
+    {ActionType::MouseButton, MouseButtonBit::Middle, u"middleButton"},
+    {ActionType::MouseButton, MouseButtonBit::Backward, u"backward"},
+    {ActionType::MouseButton, MouseButtonBit::Forward, u"forward"},
     {ActionType::MouseFunction, MouseFunction::DpiLoop, u"dpi"},
 };
 
