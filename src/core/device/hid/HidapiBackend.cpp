@@ -1,7 +1,6 @@
 #include "device/hid/HidapiBackend.h"
 
 #include "common/Logging.h"
-#include "device/hid/HidapiDevice.h"
 #include "device/hid/ReportDescriptorParser.h"
 
 #ifdef PELMAR_HAVE_UDEV
@@ -13,6 +12,8 @@
 #include <QMetaObject>
 
 #include <hidapi.h>
+
+#include <algorithm>
 
 namespace pelmar {
 
@@ -45,8 +46,8 @@ QString identityOf(const QString &path)
 }
 
 // The top-level collections from the report descriptor where the system gives
-// it; otherwise the usage pairs hidapi lists per path.
-void describeCollections(HidapiDevice::Description &description, const QList<HidCollection> &listedUsages)
+// it; otherwise the usage pairs hidapi listed for the path.
+void describeCollections(HidapiDevice::Description &description)
 {
 #ifdef Q_OS_LINUX
     QFile file(sysfsDeviceDir(description.path) + QStringLiteral("/report_descriptor"));
@@ -57,12 +58,11 @@ void describeCollections(HidapiDevice::Description &description, const QList<Hid
         if (!summary.collections.isEmpty()) {
             description.collections = summary.collections;
             description.usesReportIds = summary.usesReportIds;
-            return;
         }
     }
+#else
+    Q_UNUSED(description)
 #endif
-    if (!listedUsages.isEmpty())
-        description.collections = listedUsages;
 }
 
 } // namespace
@@ -78,107 +78,74 @@ HidapiBackend::HidapiBackend(QObject *parent)
 #ifdef PELMAR_HAVE_UDEV
     m_udev = std::make_unique<UdevMonitor>(QStringLiteral("hidraw"));
     connect(m_udev.get(), &UdevMonitor::added, this, &HidapiBackend::handleAdded);
-    connect(m_udev.get(), &UdevMonitor::removed, this, &HidapiBackend::removeDevice);
+    connect(m_udev.get(), &UdevMonitor::removed, this, &HidapiBackend::handleRemoved);
 #endif
 }
 
 HidapiBackend::~HidapiBackend()
 {
     // Device objects may outlive the backend in registries; make them inert.
-    for (const Entry &entry : std::as_const(m_devices))
-        entry.device->retire();
+    m_devices.retireAll();
 }
 
 QList<HidDevicePtr> HidapiBackend::enumerate()
 {
-    QList<std::shared_ptr<HidapiDevice>> gone;
-    const QList<HidDevicePtr> present = scan(&gone);
-    for (const std::shared_ptr<HidapiDevice> &device : std::as_const(gone)) {
-        device->retire();
+    const HidapiDeviceTable::Update update = scan();
+    for (const HidapiDeviceTable::DevicePtr &device : update.gone) {
         // Listeners hear of it after this call returns, not from inside it.
         QMetaObject::invokeMethod(
             this, [this, device] { emit deviceDisconnected(device); }, Qt::QueuedConnection);
     }
-    return present;
+    return {update.present.cbegin(), update.present.cend()};
 }
 
-QList<HidDevicePtr> HidapiBackend::scan(QList<std::shared_ptr<HidapiDevice>> *gone)
+HidapiDeviceTable::Update HidapiBackend::scan()
 {
-    // hidapi may list one path several times (once per usage).
-    QStringList order;
-    QHash<QString, HidapiDevice::Description> descriptions;
-    QHash<QString, QList<HidCollection>> listedUsages;
+    // hidapi may list one path several times, once per top-level usage.
+    QList<HidapiDevice::Description> listed;
     hid_device_info *list = hid_enumerate(0, 0);
     for (const hid_device_info *info = list; info; info = info->next) {
         const QString path = QString::fromLocal8Bit(info->path);
+        auto it = std::find_if(listed.begin(), listed.end(),
+                               [&path](const HidapiDevice::Description &d) { return d.path == path; });
+        if (it == listed.end()) {
+            HidapiDevice::Description d;
+            d.path = path;
+            d.identity = identityOf(path);
+            d.vendorId = info->vendor_id;
+            d.productId = info->product_id;
+            d.productName = fromWide(info->product_string);
+            d.serialNumber = fromWide(info->serial_number).value_or(QString());
+            d.interfaceNumber = info->interface_number;
+            listed.append(d);
+            it = listed.end() - 1;
+        }
         const HidCollection usage{info->usage_page, info->usage};
-        if (info->usage_page != 0 && !listedUsages[path].contains(usage))
-            listedUsages[path].append(usage);
-        if (descriptions.contains(path))
-            continue;
-        order.append(path);
-        HidapiDevice::Description &d = descriptions[path];
-        d.path = path;
-        d.vendorId = info->vendor_id;
-        d.productId = info->product_id;
-        d.productName = fromWide(info->product_string);
-        d.serialNumber = fromWide(info->serial_number).value_or(QString());
-        d.interfaceNumber = info->interface_number;
+        if (info->usage_page != 0) {
+            QList<HidCollection> collections = it->collections.value_or(QList<HidCollection>{});
+            if (!collections.contains(usage))
+                collections.append(usage);
+            it->collections = collections;
+        }
     }
     hid_free_enumeration(list);
-
-    QHash<QString, Entry> next;
-    QList<HidDevicePtr> present;
-    for (const QString &path : std::as_const(order)) {
-        HidapiDevice::Description &d = descriptions[path];
-        d.identity = identityOf(path);
-        Entry entry = m_devices.take(path);
-        if (entry.device && entry.device->description().identity != d.identity) {
-            gone->append(entry.device); // replugged between two looks
-            entry = {};
-        }
-        if (!entry.device) {
-            describeCollections(d, listedUsages.value(path));
-            entry.device = std::make_shared<HidapiDevice>(d);
-        }
-        present.append(entry.device);
-        next.insert(path, entry);
-    }
-    for (const Entry &entry : std::as_const(m_devices))
-        gone->append(entry.device);
-    m_devices = std::move(next);
-    return present;
+    return m_devices.update(listed, &describeCollections);
 }
 
 void HidapiBackend::handleAdded(const QString &path)
 {
-    QList<std::shared_ptr<HidapiDevice>> gone;
-    scan(&gone);
-    retire(gone);
-    const auto it = m_devices.find(path);
-    // An enumeration may have met the device before its arrival was reported.
-    if (it != m_devices.end() && !it->announced) {
-        it->announced = true;
-        emit deviceConnected(it->device);
-    }
-}
-
-void HidapiBackend::removeDevice(const QString &path)
-{
-    const auto it = m_devices.find(path);
-    if (it == m_devices.end())
-        return;
-    const std::shared_ptr<HidapiDevice> device = it->device;
-    m_devices.erase(it);
-    retire({device});
-}
-
-void HidapiBackend::retire(const QList<std::shared_ptr<HidapiDevice>> &gone)
-{
-    for (const std::shared_ptr<HidapiDevice> &device : gone) {
-        device->retire();
+    const HidapiDeviceTable::Update update = scan();
+    for (const HidapiDeviceTable::DevicePtr &device : update.gone)
         emit deviceDisconnected(device);
-    }
+    // An enumeration may have met the device before its arrival was reported.
+    if (m_devices.markAnnounced(path))
+        emit deviceConnected(m_devices.find(path));
+}
+
+void HidapiBackend::handleRemoved(const QString &path)
+{
+    if (const HidapiDeviceTable::DevicePtr device = m_devices.remove(path))
+        emit deviceDisconnected(device);
 }
 
 } // namespace pelmar

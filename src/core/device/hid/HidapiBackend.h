@@ -1,14 +1,12 @@
 #pragma once
 
 #include "device/hid/HidBackend.h"
-
-#include <QHash>
+#include "device/hid/HidapiDeviceTable.h"
 
 #include <memory>
 
 namespace pelmar {
 
-class HidapiDevice;
 class UdevMonitor;
 
 // The real HID devices, through hidapi (hidraw on Linux). Arrivals and removals
@@ -27,21 +25,11 @@ public:
     QList<HidDevicePtr> enumerate() override;
 
 private:
-    struct Entry
-    {
-        std::shared_ptr<HidapiDevice> device;
-        // deviceConnected was emitted for it (devices present at start never are).
-        bool announced = false;
-    };
-
-    // Updates the device table from the system's list; returns the present
-    // devices in the system's order and the ones that disappeared.
-    QList<HidDevicePtr> scan(QList<std::shared_ptr<HidapiDevice>> *gone);
-    void removeDevice(const QString &path);
+    HidapiDeviceTable::Update scan();
     void handleAdded(const QString &path);
-    void retire(const QList<std::shared_ptr<HidapiDevice>> &gone);
+    void handleRemoved(const QString &path);
 
-    QHash<QString, Entry> m_devices; // by hidapi path
+    HidapiDeviceTable m_devices;
     std::unique_ptr<UdevMonitor> m_udev;
 };
 
