@@ -123,7 +123,8 @@ void Host::activateMainWindow()
     QQuickWindow *window = mainWindow();
     if (!window)
         return;
-    window->show();
+    // setVisible rather than show(): show() would also un-minimize.
+    window->setVisible(true);
     window->requestActivate();
     window->raise();
     qCInfo(lcHost) << "main window activated";

@@ -76,7 +76,7 @@ Rectangle {
                 objectName: "openDeviceButton"
                 text: { I18n.revision; return I18n.plain("confirm") }
                 enabled: deviceName.text.length > 0
-                onClicked: page.router.navigate(Router.detailAddress(deviceName.text))
+                onClicked: page.router.navigate(page.router.detailAddress(deviceName.text))
             }
         }
     }

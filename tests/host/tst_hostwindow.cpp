@@ -1,0 +1,231 @@
+#include "host/Host.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+using pelmar::Host;
+using pelmar::HostOptions;
+
+namespace {
+
+// A host with its own data folder, window created and set up.
+struct HostFixture
+{
+    explicit HostFixture(bool trayAvailable, const QString &storedLanguage = {})
+    {
+        Host::Environment environment;
+        environment.trayAvailable = trayAvailable;
+        environment.dataDirectory = dataDir.path();
+        if (!storedLanguage.isEmpty())
+            pelmar::KeyValueStore(dataDir.path()).setItem(QStringLiteral("language"), storedLanguage);
+        host = std::make_unique<Host>(HostOptions{}, environment);
+    }
+
+    bool start()
+    {
+        QString error;
+        const bool ok = host->createWindow(&error) && host->setUp(&error);
+        if (!ok)
+            qWarning() << error;
+        return ok;
+    }
+
+    QObject *router() const { return host->mainWindow()->findChild<QObject *>(QStringLiteral("router")); }
+    QQuickItem *page() const { return host->mainWindow()->property("currentPage").value<QQuickItem *>(); }
+
+    QTemporaryDir dataDir;
+    std::unique_ptr<Host> host;
+};
+
+// Runs the application's event loop the way main() does and returns its exit
+// status; a loop nobody ends is stopped after `guardMs` with status -2.
+int runEventLoop(int guardMs = 10000)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-2); });
+    guard.start(guardMs);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class TestHostWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowFollowsTheWindowTable();
+    void storesDarkColourMode();
+    void closeHidesAndTrayBringsTheSamePageBack();
+    void secondStartShowsWithoutUnminimizing();
+    void quitItemEndsWithStatusZero();
+    void withoutTrayClosingQuits();
+    void trayFollowsStoredLanguage_data();
+    void trayFollowsStoredLanguage();
+    void trayFollowsLanguageChanges();
+    void trayCommandBeforeSetUpSucceeds();
+    void brokenWindowFailsStartUp();
+};
+
+void TestHostWindow::windowFollowsTheWindowTable()
+{
+    HostFixture fixture(true);
+    QVERIFY(fixture.start());
+    QQuickWindow *window = fixture.host->mainWindow();
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), QStringLiteral("main"));
+    QCOMPARE(window->title(), QStringLiteral("Pelmar"));
+    QCOMPARE(window->size(), QSize(1550, 810));
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->minimumSize(), QSize(0, 0));
+    QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(!(window->flags() & Qt::FramelessWindowHint));
+    QVERIFY(!(window->flags() & Qt::WindowStaysOnTopHint));
+    QCOMPARE(window->windowStates(), Qt::WindowNoState);
+    QCOMPARE(window->color(), QColor(QStringLiteral("#1A202C")));
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    window->resize(200, 100);
+    QTRY_COMPARE(window->size(), QSize(200, 100));
+}
+
+void TestHostWindow::storesDarkColourMode()
+{
+    HostFixture fixture(true);
+    QVERIFY(fixture.start());
+    QCOMPARE(fixture.host->store().getItem(QStringLiteral("pelmar-ui-color-mode")), QStringLiteral("dark"));
+}
+
+void TestHostWindow::closeHidesAndTrayBringsTheSamePageBack()
+{
+    HostFixture fixture(true);
+    QVERIFY(fixture.start());
+    QQuickWindow *window = fixture.host->mainWindow();
+    QVERIFY(QMetaObject::invokeMethod(fixture.router(), "navigate", Q_ARG(QString, QStringLiteral("/detail?productName=M1"))));
+    QPointer<QQuickItem> page = fixture.page();
+    QCOMPARE(page->objectName(), QStringLiteral("settingsPage"));
+
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QVERIFY(!window->close());
+    QCoreApplication::processEvents();
+    QVERIFY(!window->isVisible());
+    QVERIFY(window->handle()); // hidden, not destroyed
+    QCOMPARE(lastWindowClosed.size(), 0);
+    QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+
+    QSignalSpy activated(fixture.host.get(), &Host::mainWindowActivated);
+    emit fixture.host->tray()->icon()->activated(QSystemTrayIcon::Trigger);
+    QCOMPARE(activated.size(), 1);
+    QVERIFY(window->isVisible());
+    QCOMPARE(fixture.page(), page.data()); // same page object, no reload
+    QCOMPARE(page->property("productName").toString(), QStringLiteral("M1"));
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void TestHostWindow::secondStartShowsWithoutUnminimizing()
+{
+    HostFixture fixture(true);
+    QVERIFY(fixture.start());
+    QQuickWindow *window = fixture.host->mainWindow();
+    window->showMinimized();
+    QTRY_VERIFY(window->windowStates() & Qt::WindowMinimized);
+
+    fixture.host->activateMainWindow();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->windowStates() & Qt::WindowMinimized);
+
+    window->close();
+    QVERIFY(!window->isVisible());
+    fixture.host->activateMainWindow();
+    QVERIFY(window->isVisible());
+}
+
+void TestHostWindow::quitItemEndsWithStatusZero()
+{
+    HostFixture fixture(true);
+    QVERIFY(fixture.start());
+    fixture.host->mainWindow()->close(); // also while the window is hidden
+    QTimer::singleShot(0, fixture.host->tray()->quitAction(), &QAction::trigger);
+    QCOMPARE(runEventLoop(), 0);
+}
+
+void TestHostWindow::withoutTrayClosingQuits()
+{
+    HostFixture fixture(false);
+    QTest::ignoreMessage(QtWarningMsg, "no system tray on this desktop: closing the window quits Pelmar");
+    QVERIFY(fixture.start());
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, fixture.host->mainWindow(), &QWindow::close);
+    QCOMPARE(runEventLoop(), 0);
+    QCOMPARE(lastWindowClosed.size(), 1);
+}
+
+void TestHostWindow::trayFollowsStoredLanguage_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing stored") << QString() << "退出";
+    QTest::newRow("zh_CN") << "zh_CN" << "退出";
+    QTest::newRow("en_US") << "en_US" << "Quit";
+    QTest::newRow("en") << "en" << "Quit";
+    QTest::newRow("unsupported de_DE") << "de_DE" << "退出";
+}
+
+void TestHostWindow::trayFollowsStoredLanguage()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, text);
+    HostFixture fixture(true, stored);
+    QVERIFY(fixture.start());
+    QCOMPARE(fixture.host->tray()->quitAction()->text(), text);
+}
+
+void TestHostWindow::trayFollowsLanguageChanges()
+{
+    HostFixture fixture(true);
+    QVERIFY(fixture.start());
+    fixture.host->language().changeLanguage(QStringLiteral("en_US"));
+    QCOMPARE(fixture.host->tray()->quitAction()->text(), QStringLiteral("Quit"));
+    fixture.host->language().changeLanguage(QStringLiteral("zh_CN"));
+    QCOMPARE(fixture.host->tray()->quitAction()->text(), QStringLiteral("退出"));
+}
+
+void TestHostWindow::trayCommandBeforeSetUpSucceeds()
+{
+    HostFixture fixture(true);
+    QVERIFY(!fixture.host->tray());
+    QVERIFY(fixture.host->updateTrayLanguage(QStringLiteral("en_US")));
+}
+
+void TestHostWindow::brokenWindowFailsStartUp()
+{
+    QTemporaryDir dataDir;
+    Host::Environment environment;
+    environment.dataDirectory = dataDir.path();
+    environment.mainQml = QUrl(QStringLiteral("qrc:/nowhere/Main.qml"));
+    Host host(HostOptions{}, environment);
+
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nowhere/Main.qml")));
+    QVERIFY(!host.createWindow(&error));
+    QVERIFY2(error.contains(QLatin1String("qrc:/nowhere/Main.qml")), qPrintable(error));
+    QVERIFY(!host.mainWindow());
+    const QString message = Host::fatalMessage(error);
+    QVERIFY(message.startsWith(QLatin1String("error while running Pelmar: ")));
+    QVERIFY(message.endsWith(error));
+    QCOMPARE(Host::setupFailedExitCode, 101);
+}
+
+QTEST_MAIN(TestHostWindow)
+#include "tst_hostwindow.moc"
