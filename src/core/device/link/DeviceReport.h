@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QLatin1String>
 
+#include <compare>
+
 #include <functional>
 #include <optional>
 #include <variant>
@@ -16,27 +18,27 @@ struct StatusReport     // DPI level or report rate changed on the mouse
 {
     int dpi = 0;        // active DPI level, 0-based
     int reportRate = 0; // 0..3 for 125, 250, 500, 1000 Hz
-    bool operator==(const StatusReport &) const = default;
+    auto operator<=>(const StatusReport &) const = default;
 };
 struct LightReport
 {
     int light = 0;
-    bool operator==(const LightReport &) const = default;
+    auto operator<=>(const LightReport &) const = default;
 };
 struct BatteryReport
 {
     int battery = 0;     // percent
     int charge_flag = 0; // 1 while charging
-    bool operator==(const BatteryReport &) const = default;
+    auto operator<=>(const BatteryReport &) const = default;
 };
 struct MouseStatusReport
 {
     int mouse_status = 0; // non-zero: the mouse is online
-    bool operator==(const MouseStatusReport &) const = default;
+    auto operator<=>(const MouseStatusReport &) const = default;
 };
 struct MatchReport // carries nothing
 {
-    bool operator==(const MatchReport &) const = default;
+    auto operator<=>(const MatchReport &) const = default;
 };
 
 using DeviceReport = std::variant<StatusReport, LightReport, BatteryReport, MouseStatusReport, MatchReport>;
