@@ -65,7 +65,7 @@ void TestModelCatalogue::definitionCarriesTheModelValues()
     QCOMPARE(config["dpi6_value"].get<int>(), 6400);
     QCOMPARE(config["sensor_flag"].get<int>(), 0);
     QCOMPARE(config["move_light_flag"].get<int>(), 0);
-    QCOMPARE(config.begin().key(), "light_mode");
+    QCOMPARE(QString::fromStdString(config.begin().key()), QStringLiteral("light_mode"));
 }
 
 void TestModelCatalogue::definitionKeepsMembersNothingReads()

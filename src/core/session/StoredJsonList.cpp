@@ -28,7 +28,7 @@ StoredJsonList::StoredJsonList(KeyValueStore &store, QString key)
 {
 }
 
-std::optional<nlohmann::ordered_json> StoredJsonList::load() const
+std::optional<nlohmann::ordered_json> StoredJsonList::load(const Validator &isReadable) const
 {
     const std::optional<QString> text = m_store.getItem(m_key);
     if (!text)
@@ -37,7 +37,7 @@ std::optional<nlohmann::ordered_json> StoredJsonList::load() const
     nlohmann::ordered_json value = nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
     if (value.is_null())
         return std::nullopt;
-    if (value.is_discarded() || !isListOfRecords(value)) {
+    if (value.is_discarded() || !isListOfRecords(value) || (isReadable && !isReadable(value))) {
         keepUnreadable(*text);
         return std::nullopt;
     }

@@ -1,0 +1,445 @@
+#include "session/DeviceSession.h"
+
+#include "common/Logging.h"
+#include "device/hid/HidRegistry.h"
+#include "device/link/CommandChannel.h"
+#include "device/link/ConnectedMouse.h"
+#include "device/link/DeviceReport.h"
+#include "device/link/MouseProtocol.h"
+#include "i18n/LanguageService.h"
+#include "keys/ActionName.h"
+#include "session/JsonVariant.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace pelmar {
+
+namespace {
+
+// Firmware from this version on plays macro type 4.
+const QString macroType4Firmware = QStringLiteral("2.0.0");
+// A settings block whose first DPI value lies outside (0, 65000) is not a
+// block the mouse really holds.
+constexpr int implausibleDpi = 65000;
+
+// A part of a version as a number; an empty part counts as 0, text that is no
+// number as nothing (it compares neither smaller nor greater).
+std::optional<qlonglong> versionPart(const QString &part)
+{
+    const QString trimmed = part.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    bool ok = false;
+    const qlonglong value = trimmed.toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(value) : std::nullopt;
+}
+
+} // namespace
+
+const HidDeviceFilter DeviceSession::configInterfaceFilter{0xFF01, 0x10};
+
+DeviceSession::DeviceSession(HidRegistry &registry, DeviceLinkContext &link, KeyValueStore &storage,
+                             LanguageService &i18n, QObject *parent)
+    : QObject(parent)
+    , m_registry(registry)
+    , m_link(link)
+    , m_i18n(i18n)
+    , m_profile(new ProfileStore(storage, this))
+    , m_macro(new MacroStore(storage, this))
+{
+}
+
+DeviceSession::~DeviceSession() = default;
+
+QVariantMap DeviceSession::mouseConfigInfoMap() const
+{
+    return m_mouseConfigInfo ? jsonToVariant(m_mouseConfigInfo->toJson()).toMap() : QVariantMap{};
+}
+
+QVariantList DeviceSession::mouseKeysList() const
+{
+    return jsonToVariant(buttonTableToJson(m_mouseKeys)).toList();
+}
+
+QVariantList DeviceSession::mouseLayoutList() const
+{
+    QVariantList list;
+    for (const KeyLayout &layout : m_mouseLayout)
+        list.append(layout.toVariantMap());
+    return list;
+}
+
+QVariantList DeviceSession::mouseDPIGroupsList() const
+{
+    QVariantList list;
+    for (const DpiLevel &level : m_mouseDPIGroups)
+        list.append(level.toVariantMap());
+    return list;
+}
+
+QVariantMap DeviceSession::mouseDPIInfoMap() const
+{
+    return m_mouseDPIInfo.toVariantMap();
+}
+
+void DeviceSession::setCurrentTab(const QString &tab)
+{
+    assign(m_currentTab, tab, &DeviceSession::currentTabChanged);
+}
+
+void DeviceSession::setSelKeyIndex(int index)
+{
+    assign(m_selKeyIndex, index, &DeviceSession::selKeyIndexChanged);
+}
+
+void DeviceSession::setMouseKeys(const ButtonTable &keys)
+{
+    assign(m_mouseKeys, keys, &DeviceSession::mouseKeysChanged);
+}
+
+void DeviceSession::setMouseConfigInfo(const MouseConfig &config)
+{
+    assign(m_mouseConfigInfo, std::optional<MouseConfig>(config), &DeviceSession::mouseConfigInfoChanged);
+}
+
+void DeviceSession::setDpiSyncData(bool sync)
+{
+    assign(m_dpiSyncData, sync, &DeviceSession::dpiSyncDataChanged);
+}
+
+void DeviceSession::setProfileIndex(int index)
+{
+    assign(m_profileIndex, index, &DeviceSession::profileIndexChanged);
+}
+
+void DeviceSession::setDeviceStatus(bool status)
+{
+    assign(m_deviceStatus, status, &DeviceSession::deviceStatusChanged);
+}
+
+void DeviceSession::setConnectedMouse(std::shared_ptr<ConnectedMouse> mouse)
+{
+    assign(m_connectedMouse, mouse, &DeviceSession::connectedMouseChanged);
+}
+
+void DeviceSession::setBatteryState(int battery, int chargeFlag)
+{
+    assign(m_battery, battery, &DeviceSession::batteryChanged);
+    assign(m_chargeFlag, chargeFlag, &DeviceSession::chargeFlagChanged);
+}
+
+// --- Connect -----------------------------------------------------------------
+
+std::shared_ptr<ConnectedMouse> DeviceSession::pickMouse(const QList<HidDeviceInfo> &devices, const QString &productName)
+{
+    std::optional<HidDeviceInfo> picked;
+    if (devices.size() == 1) {
+        picked = devices.constFirst();
+    } else if (devices.size() > 1) {
+        QList<HidDeviceInfo> byVendor = devices;
+        std::stable_sort(byVendor.begin(), byVendor.end(),
+                         [](const HidDeviceInfo &a, const HidDeviceInfo &b) { return a.vendorId < b.vendorId; });
+        if (productName.isEmpty()) {
+            picked = byVendor.constFirst();
+        } else {
+            const auto named = std::find_if(byVendor.cbegin(), byVendor.cend(),
+                                            [&](const HidDeviceInfo &d) { return d.productName == productName; });
+            if (named != byVendor.cend())
+                picked = *named;
+        }
+    }
+    if (!picked)
+        return nullptr;
+    std::shared_ptr<CommandChannel> channel = CommandChannel::create(m_link, picked->address);
+    if (!channel)
+        return nullptr;
+    return std::make_shared<ConnectedMouse>(std::move(channel));
+}
+
+std::optional<ModelDefaults> DeviceSession::loadModel(const ConnectedMouse &mouse)
+{
+    std::optional<ModelDefaults> defaults = loadDefaultConfig(mouse.productName().value_or(QString()));
+    if (!defaults)
+        return std::nullopt;
+    assign(m_mouseLayout, defaults->keysLayout, &DeviceSession::mouseLayoutChanged);
+    assign(m_mouseKeys, defaults->keys, &DeviceSession::mouseKeysChanged);
+    assign(m_mouseDPIInfo, defaults->dpiConfig, &DeviceSession::mouseDPIInfoChanged);
+    assign(m_mouseDPIGroups, defaults->dpi, &DeviceSession::mouseDPIGroupsChanged);
+    return defaults;
+}
+
+QCoro::Task<bool> DeviceSession::connectMouse(QList<HidDeviceFilter> filters, QString productName)
+{
+    QPointer<DeviceSession> self(this);
+
+    // 1. Pick the device.
+    const QList<HidDeviceInfo> devices = co_await m_registry.devices(false, filters);
+    if (!self)
+        co_return false;
+    std::shared_ptr<ConnectedMouse> mouse = pickMouse(devices, productName);
+    if (!mouse) {
+        qCInfo(lcSession).noquote() << "connectedMouse undefined, not find device!";
+        co_return false;
+    }
+
+    // 2. Connected from here on, before the initialisation has finished.
+    setDeviceStatus(true);
+    setConnectedMouse(mouse);
+
+    // 3. Model load.
+    if (!loadModel(*mouse))
+        co_return false;
+
+    // 4. Device initialisation.
+    if (!co_await initialiseDevice(mouse) || !self || !self->isCurrent(mouse))
+        co_return false;
+
+    // 5.
+    setDpiSyncData(true);
+
+    // 6. Follow the mouse's own reports.
+    registerReportListeners(*mouse);
+    co_return true;
+}
+
+QCoro::Task<bool> DeviceSession::initialiseDevice(std::shared_ptr<ConnectedMouse> mouse)
+{
+    QPointer<DeviceSession> self(this);
+    const auto superseded = [&] { return !self || !self->isCurrent(mouse); };
+
+    // 1. and 2. The stored profiles and macros of this device name.
+    const QString name = mouse->productName().value_or(QString());
+    assign(m_deviceId, name, &DeviceSession::deviceIdChanged);
+    m_profile->initProfiles(name);
+    const MacroList macros = m_macro->initMacro(name);
+
+    // 3.
+    assign(m_deviceName, name, &DeviceSession::deviceNameChanged);
+    assign(m_connectMode, mouse->getConnectMode(), &DeviceSession::connectModeChanged);
+
+    // 4. Firmware version.
+    const QString version = co_await mouse->getVersionInfo();
+    if (superseded())
+        co_return false;
+    assign(m_deviceVersion, version, &DeviceSession::deviceVersionChanged);
+    assign(m_dongleVersion, version, &DeviceSession::dongleVersionChanged);
+
+    // 5. Battery; a missing state or a level of 0 leaves the display as it is.
+    const std::optional<BatteryInfo> batteryState = co_await mouse->getBatteryInfo();
+    if (superseded())
+        co_return false;
+    if (batteryState && batteryState->battery_value > 0)
+        setBatteryState(batteryState->battery_value, batteryState->charge_flag);
+
+    // 6.
+    assign(m_hasMacroType4, compareVersions(version, macroType4Firmware) != -1, &DeviceSession::hasMacroType4Changed);
+
+    // 7. and 8. The button table, named, on top of the factory list.
+    const std::optional<ModelDefaults> defaults = loadDefaultConfig(mouse->productName().value_or(QString()));
+    if (!defaults)
+        co_return false;
+    const std::optional<ButtonTable> table = co_await mouse->getMouseKeys();
+    if (superseded())
+        co_return false;
+    if (table) {
+        const ButtonTable keys = nameButtons(defaults->keys, *table, macros);
+        setMouseKeys(keys);
+        m_profile->updateMouseKeys(m_profileIndex, keys);
+    }
+
+    // 9. The settings block, when it is one the mouse really holds.
+    const std::optional<MouseConfig> config = co_await mouse->getMouseConfigInfo();
+    if (superseded())
+        co_return false;
+    const int firstDpi = config ? config->dpi1_value.value_or(0) : 0;
+    if (firstDpi > 0 && firstDpi < implausibleDpi) {
+        setDpiSyncData(true);
+        assign(m_mouseDpi, config->dpi_index.value_or(0), &DeviceSession::mouseDpiChanged);
+        assign(m_mouseReportRate, config->report_rate.value_or(0), &DeviceSession::mouseReportRateChanged);
+        assign(m_mouseLight, config->light_mode.value_or(0), &DeviceSession::mouseLightChanged);
+        setMouseConfigInfo(*config);
+        m_profile->updateMouseConfig(m_profileIndex, *config);
+    }
+    co_return true;
+}
+
+ButtonTable DeviceSession::nameButtons(const ButtonTable &factory, const ButtonTable &read, const MacroList &macros) const
+{
+    const Translate translate = [this](const QString &key) { return m_i18n.t(key); };
+    ButtonTable keys;
+    for (qsizetype i = 0; i < factory.size(); ++i) {
+        ButtonAction key = factory.at(i);
+        // The mouse's table may be shorter than the factory list (it never is
+        // on the wire, but a factory list may grow); keep the factory record.
+        if (i >= read.size() || read.at(i).isEmptySlot()) {
+            keys.append(key);
+            continue;
+        }
+        const ButtonAction &entry = read.at(i);
+        key.type = entry.type;
+        key.code1 = entry.code1;
+        key.code2 = entry.code2;
+        key.code3 = entry.code3;
+        key.keyName = getActionName(entry.type, entry.code1, entry.code2, entry.code3, translate);
+        if (entry.type == ActionType::Macro && !macros.isEmpty() && entry.code1 < macros.size())
+            key.keyName = macros.at(entry.code1).name;
+        keys.append(key);
+    }
+    return keys;
+}
+
+void DeviceSession::registerReportListeners(ConnectedMouse &mouse)
+{
+    QPointer<DeviceSession> self(this);
+    const auto listen = [&](QLatin1String name, auto handler) {
+        mouse.onListeners.append(DeviceListener{name, [self, handler](const DeviceReport &report) {
+                                                    if (self)
+                                                        handler(*self, report);
+                                                }});
+    };
+    listen(listener::statu, [](DeviceSession &s, const DeviceReport &report) {
+        const auto &status = std::get<StatusReport>(report);
+        s.assign(s.m_mouseDpi, status.dpi, &DeviceSession::mouseDpiChanged);
+        s.assign(s.m_mouseReportRate, status.reportRate, &DeviceSession::mouseReportRateChanged);
+    });
+    listen(listener::mouseLight, [](DeviceSession &s, const DeviceReport &report) {
+        s.assign(s.m_mouseLight, std::get<LightReport>(report).light, &DeviceSession::mouseLightChanged);
+    });
+    listen(listener::battery, [](DeviceSession &s, const DeviceReport &report) {
+        const auto &battery = std::get<BatteryReport>(report);
+        s.setBatteryState(battery.battery, battery.charge_flag);
+    });
+    listen(listener::mouseStatus, [](DeviceSession &s, const DeviceReport &report) {
+        const auto &status = std::get<MouseStatusReport>(report);
+        qCInfo(lcSession) << "mouse_status" << report;
+        s.assign(s.m_mouseStatus, status.mouse_status, &DeviceSession::mouseStatusChanged);
+    });
+    listen(listener::match, [](DeviceSession &, const DeviceReport &) {});
+}
+
+QObject *DeviceSession::connectedMouseObject() const
+{
+    return m_connectedMouse.get();
+}
+
+void DeviceSession::disconnectMouse()
+{
+    setDeviceStatus(false);
+    setConnectedMouse(nullptr);
+}
+
+// --- Resets and profiles -----------------------------------------------------
+
+QCoro::Task<bool> DeviceSession::resetSingleKey(std::shared_ptr<ConnectedMouse> mouse, int index)
+{
+    // 1.
+    const std::optional<ModelDefaults> defaults = mouse ? loadDefaultConfig(mouse->productName().value_or(QString())) : std::nullopt;
+    if (!defaults || index < 0 || index >= m_mouseKeys.size() || index >= defaults->keys.size())
+        co_return false;
+
+    // 2. The factory action on the current record of that position.
+    ButtonAction reset = m_mouseKeys.at(index);
+    const ButtonAction &factory = defaults->keys.at(index);
+    reset.keyName = factory.keyName;
+    reset.type = factory.type;
+    reset.code1 = factory.code1;
+    reset.code2 = factory.code2;
+    reset.code3 = factory.code3;
+    ButtonTable keys = m_mouseKeys;
+    std::replace_if(keys.begin(), keys.end(), [&](const ButtonAction &k) { return k.index == index; }, reset);
+
+    // 3.
+    setMouseKeys(keys);
+    m_profile->updateMouseKeys(m_profileIndex, keys);
+    co_await mouse->setMouseKeys(keys);
+    co_return true;
+}
+
+QCoro::Task<bool> DeviceSession::resetAllMouseKeys(std::shared_ptr<ConnectedMouse> mouse)
+{
+    // 1.
+    const std::optional<ModelDefaults> defaults = mouse ? loadDefaultConfig(mouse->productName().value_or(QString())) : std::nullopt;
+    if (!defaults)
+        co_return false;
+    qCInfo(lcSession).noquote() << "resetAllMouseKeys"
+                                << QString::fromStdString(buttonTableToJson(defaults->keys).dump());
+    // 2.
+    setMouseKeys(defaults->keys);
+    m_profile->updateMouseKeys(m_profileIndex, defaults->keys);
+    // 3.
+    co_await mouse->resetAllMouseKeys();
+    co_return true;
+}
+
+QCoro::Task<bool> DeviceSession::restoreFactorySettings(std::shared_ptr<ConnectedMouse> mouse)
+{
+    QPointer<DeviceSession> self(this);
+
+    // 1.
+    const std::optional<ModelDefaults> defaults = mouse ? loadModel(*mouse) : std::nullopt;
+    if (!defaults)
+        co_return false;
+
+    // 2. As many levels as the factory block uses.
+    MouseConfig config = defaults->config;
+    config.dpi_flag = config.dpi_count;
+
+    // 3. Settings first.
+    setDpiSyncData(true);
+    setMouseConfigInfo(config);
+    m_profile->updateMouseConfig(m_profileIndex, config);
+    co_await mouse->setMouseConfigData(config);
+    if (!self)
+        co_return false;
+
+    // 4. Then the factory button table.
+    setMouseKeys(defaults->keys);
+    m_profile->updateMouseKeys(m_profileIndex, defaults->keys);
+    co_await mouse->resetAllMouseKeys();
+    co_return true;
+}
+
+bool DeviceSession::loadCustomProfile(const Profile &profile)
+{
+    const std::optional<MouseConfig> config = profile.defaultConfig();
+    const std::optional<ButtonTable> keys = profile.mouseKeys();
+    if (!config || !keys || keys->size() < protocol::assignableButtons) {
+        qCWarning(lcSession).noquote() << "profile" << profile.name() << "has no usable buttons or settings; not loaded";
+        return false;
+    }
+
+    // 1.
+    setMouseConfigInfo(*config);
+    setMouseKeys(*keys);
+    setDpiSyncData(true);
+
+    // 2. Queued in this order on the mouse's command channel; not waited for.
+    if (m_connectedMouse) {
+        m_connectedMouse->setMouseKeys(*keys);
+        m_connectedMouse->setMouseConfigData(*config);
+    }
+    return true;
+}
+
+int DeviceSession::compareVersions(const QString &a, const QString &b)
+{
+    const QStringList first = a.split(QLatin1Char('.'));
+    const QStringList second = b.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        if (i >= second.size())
+            continue;
+        const std::optional<qlonglong> x = versionPart(first.at(i));
+        const std::optional<qlonglong> y = versionPart(second.at(i));
+        if (!x || !y)
+            continue;
+        if (*x < *y)
+            return -1;
+        if (*x > *y)
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace pelmar

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "device/link/MacroRecord.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace pelmar {
+
+class KeyValueStore;
+
+// The user's macros for one device name, saved whole to the key-value store
+// ("macro_" + device name) after every change. A macro's number on the mouse
+// is its position in this list. Every change replaces the list and emits
+// macroListChanged once.
+class MacroStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList names READ names NOTIFY macroListChanged)
+    Q_PROPERTY(int count READ count NOTIFY macroListChanged)
+
+public:
+    static inline const QString storageKeyPrefix = QStringLiteral("macro_");
+
+    explicit MacroStore(KeyValueStore &storage, QObject *parent = nullptr);
+
+    const QList<MacroRecord> &macroList() const { return m_macroList; }
+    int count() const { return int(m_macroList.size()); }
+    QStringList names() const;
+    QString deviceName() const { return m_deviceName; }
+    QString storageKey() const { return storageKeyPrefix + m_deviceName; }
+
+    // Remembers the device name and loads its macros. Returns the loaded list,
+    // or an empty list when nothing is stored; in that case the current list
+    // stays as it is (and is saved under the new name at the next change).
+    QList<MacroRecord> initMacro(const QString &deviceName);
+
+    void setMacroList(const QList<MacroRecord> &macros);
+    void setMacroList(const std::function<QList<MacroRecord>(const QList<MacroRecord> &)> &change);
+    // Replaces the macro at `index` and returns a copy of the new list. An
+    // index outside the list changes nothing and returns the current list.
+    QList<MacroRecord> changeMacro(int index, const MacroRecord &macro);
+    Q_INVOKABLE void deleteMacro(int index);
+    Q_INVOKABLE bool checkName(const QString &name) const;
+
+signals:
+    void macroListChanged();
+
+private:
+    void replace(QList<MacroRecord> macros);
+    void save() const;
+
+    KeyValueStore &m_storage;
+    QString m_deviceName;
+    QList<MacroRecord> m_macroList;
+};
+
+} // namespace pelmar

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "keys/ButtonAction.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <optional>
+
+namespace pelmar {
+
+struct MouseConfig;
+
+// A named set of buttons and settings kept on the PC for one device.
+//
+// The record is held as its JSON object so that whatever a stored or imported
+// profile carries (members of other versions, fields in their order) is kept
+// and written back as it came; the accessors read and replace single members
+// in place.
+class Profile
+{
+public:
+    static constexpr const char *onboardName = "onboardConfig";
+
+    // An empty record.
+    Profile();
+    // `record` must be a JSON object; anything else gives an empty record.
+    explicit Profile(nlohmann::ordered_json record);
+    // A record with the members in their stored order.
+    static Profile create(const QString &name, bool active, const ButtonTable &mouseKeys, const MouseConfig &defaultConfig);
+
+    QString name() const; // empty when the record has no text name
+    void setName(const QString &name);
+
+    bool isActive() const;
+    void setActive(bool active);
+
+    // Nothing when the record has no readable button list or settings block.
+    std::optional<ButtonTable> mouseKeys() const;
+    void setMouseKeys(const ButtonTable &mouseKeys);
+    std::optional<MouseConfig> defaultConfig() const;
+    void setDefaultConfig(const MouseConfig &defaultConfig);
+
+    const nlohmann::ordered_json &toJson() const { return m_record; }
+
+    friend bool operator==(const Profile &, const Profile &) = default;
+
+private:
+    nlohmann::ordered_json m_record;
+};
+
+} // namespace pelmar

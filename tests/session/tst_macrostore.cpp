@@ -1,0 +1,217 @@
+#include "session/MacroStore.h"
+#include "storage/KeyValueStore.h"
+
+#include "StorageProbe.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelmar;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+MacroRecord macroNamed(const QString &name, int type = 2)
+{
+    MacroRecord macro;
+    macro.name = name;
+    macro.type = type;
+    return macro;
+}
+
+QStringList namesOf(const QList<MacroRecord> &macros)
+{
+    QStringList names;
+    for (const MacroRecord &macro : macros)
+        names.append(macro.name);
+    return names;
+}
+
+} // namespace
+
+class TestMacroStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void storedUnderTheDeviceName();
+    void loadReturnsTheStoredList();
+    void nothingStoredKeepsTheCurrentList_data();
+    void nothingStoredKeepsTheCurrentList();
+    void unreadableEntryIsBackedUpAndTreatedAsMissing_data();
+    void unreadableEntryIsBackedUpAndTreatedAsMissing();
+    void deleteMovesLaterMacrosUp();
+    void deletingTheOnlyMacroWritesNothing();
+    void changeMacroReturnsTheNewList();
+    void checkNameIsExact_data();
+    void checkNameIsExact();
+    void storedRecordsKeepWhatTheyCarry();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<KeyValueStore> m_storage;
+};
+
+void TestMacroStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_storage = std::make_unique<KeyValueStore>(m_dir->path());
+}
+
+void TestMacroStore::cleanup()
+{
+    m_storage.reset();
+    m_dir.reset();
+}
+
+void TestMacroStore::storedUnderTheDeviceName()
+{
+    MacroStore store(*m_storage);
+    QVERIFY(store.initMacro(QStringLiteral("USB DONGLE")).isEmpty());
+    QVERIFY(!m_storage->getItem(QStringLiteral("macro_USB DONGLE")));
+    store.setMacroList({macroNamed(QStringLiteral("m1"))});
+    const Json stored = StorageProbe::json(*m_storage, QStringLiteral("macro_USB DONGLE"));
+    QCOMPARE(stored.size(), 1u);
+    QCOMPARE(StorageProbe::text(stored[0]["name"]), QStringLiteral("m1"));
+    QCOMPARE(QString::fromStdString(stored[0].begin().key()), QStringLiteral("name"));
+}
+
+void TestMacroStore::loadReturnsTheStoredList()
+{
+    m_storage->setItem(QStringLiteral("macro_M"),
+                       QStringLiteral(R"([{"name":"a","type":0,"actions":[]},{"name":"b","type":3,"actions":[]}])"));
+    MacroStore store(*m_storage);
+    QSignalSpy changed(&store, &MacroStore::macroListChanged);
+    const QList<MacroRecord> loaded = store.initMacro(QStringLiteral("M"));
+    QCOMPARE(namesOf(loaded), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(namesOf(store.macroList()), namesOf(loaded));
+    QCOMPARE(store.macroList().at(1).type, 3);
+    QCOMPARE(changed.size(), 1);
+}
+
+void TestMacroStore::nothingStoredKeepsTheCurrentList_data()
+{
+    QTest::addColumn<std::optional<QString>>("entry");
+    QTest::newRow("no entry") << std::optional<QString>();
+    QTest::newRow("null") << std::optional<QString>(QStringLiteral("null"));
+}
+
+void TestMacroStore::nothingStoredKeepsTheCurrentList()
+{
+    QFETCH(std::optional<QString>, entry);
+    if (entry)
+        m_storage->setItem(QStringLiteral("macro_second"), *entry);
+    m_storage->setItem(QStringLiteral("macro_first"), QStringLiteral(R"([{"name":"a","type":0,"actions":[]}])"));
+    MacroStore store(*m_storage);
+    store.initMacro(QStringLiteral("first"));
+
+    QVERIFY(store.initMacro(QStringLiteral("second")).isEmpty());
+    QCOMPARE(namesOf(store.macroList()), QStringList{QStringLiteral("a")});
+
+    // The next change saves the kept list under the second name.
+    store.setMacroList([](const QList<MacroRecord> &list) { return list + QList<MacroRecord>{macroNamed(QStringLiteral("b"))}; });
+    QCOMPARE(StorageProbe::json(*m_storage, QStringLiteral("macro_second")).size(), 2u);
+    QCOMPARE(StorageProbe::json(*m_storage, QStringLiteral("macro_first")).size(), 1u);
+}
+
+void TestMacroStore::unreadableEntryIsBackedUpAndTreatedAsMissing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("cut off") << R"([{"name":"a","ty)";
+    QTest::newRow("an object") << R"({"name":"a"})";
+    QTest::newRow("a record with a list for a name") << R"([{"name":[1],"type":0,"actions":[]}])";
+}
+
+void TestMacroStore::unreadableEntryIsBackedUpAndTreatedAsMissing()
+{
+    QFETCH(QString, text);
+    m_storage->setItem(QStringLiteral("macro_M"), text);
+    MacroStore store(*m_storage);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("macro_M is unreadable")));
+    QVERIFY(store.initMacro(QStringLiteral("M")).isEmpty());
+    const QStringList backups = StorageProbe::keysStartingWith(*m_storage, QStringLiteral("macro_M.unreadable-"));
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(m_storage->getItem(backups.at(0)), std::optional<QString>(text));
+    // A second load finds nothing to back up again.
+    QVERIFY(store.initMacro(QStringLiteral("M")).isEmpty());
+    QCOMPARE(StorageProbe::keysStartingWith(*m_storage, QStringLiteral("macro_M.unreadable-")).size(), 1);
+}
+
+void TestMacroStore::deleteMovesLaterMacrosUp()
+{
+    MacroStore store(*m_storage);
+    store.initMacro(QStringLiteral("M"));
+    store.setMacroList({macroNamed(QStringLiteral("0")), macroNamed(QStringLiteral("1")), macroNamed(QStringLiteral("2"))});
+    store.deleteMacro(1);
+    QCOMPARE(namesOf(store.macroList()), (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
+    QCOMPARE(StorageProbe::text(StorageProbe::json(*m_storage, QStringLiteral("macro_M"))[1]["name"]), QStringLiteral("2"));
+}
+
+void TestMacroStore::deletingTheOnlyMacroWritesNothing()
+{
+    MacroStore store(*m_storage);
+    store.initMacro(QStringLiteral("M"));
+    store.setMacroList({macroNamed(QStringLiteral("only"))});
+    store.deleteMacro(0);
+    QVERIFY(store.macroList().isEmpty());
+    QCOMPARE(StorageProbe::text(StorageProbe::json(*m_storage, QStringLiteral("macro_M"))[0]["name"]), QStringLiteral("only"));
+
+    MacroStore reloaded(*m_storage);
+    QCOMPARE(namesOf(reloaded.initMacro(QStringLiteral("M"))), QStringList{QStringLiteral("only")});
+}
+
+void TestMacroStore::changeMacroReturnsTheNewList()
+{
+    MacroStore store(*m_storage);
+    store.initMacro(QStringLiteral("M"));
+    store.setMacroList({macroNamed(QStringLiteral("a")), macroNamed(QStringLiteral("b"))});
+    const QList<MacroRecord> changed = store.changeMacro(1, macroNamed(QStringLiteral("c"), 4));
+    QCOMPARE(namesOf(changed), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    QCOMPARE(store.macroList().at(1).type, 4);
+    QCOMPARE(StorageProbe::json(*m_storage, QStringLiteral("macro_M"))[1]["type"].get<int>(), 4);
+
+    QSignalSpy spy(&store, &MacroStore::macroListChanged);
+    QCOMPARE(namesOf(store.changeMacro(2, macroNamed(QStringLiteral("x")))), namesOf(changed));
+    QCOMPARE(spy.size(), 0);
+}
+
+void TestMacroStore::checkNameIsExact_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("same") << "Reload" << true;
+    QTest::newRow("other case") << "reload" << false;
+    QTest::newRow("trailing space") << "Reload " << false;
+    QTest::newRow("prefix") << "Rel" << false;
+}
+
+void TestMacroStore::checkNameIsExact()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    MacroStore store(*m_storage);
+    store.setMacroList({macroNamed(QStringLiteral("Reload"))});
+    QCOMPARE(store.checkName(name), exists);
+}
+
+void TestMacroStore::storedRecordsKeepWhatTheyCarry()
+{
+    const QString text = QStringLiteral(
+        R"([{"name":"a","type":2,"actions":[{"id":"1","type":3,"webCode":"0","action":"mousedown"},)"
+        R"({"id":"2","type":2,"webCode":"","action":"","delay":40}],"folder":"games"}])");
+    m_storage->setItem(QStringLiteral("macro_M"), text);
+    MacroStore store(*m_storage);
+    store.initMacro(QStringLiteral("M"));
+    store.setMacroList(store.macroList() + QList<MacroRecord>{macroNamed(QStringLiteral("b"))});
+    const Json stored = StorageProbe::json(*m_storage, QStringLiteral("macro_M"));
+    QCOMPARE(StorageProbe::text(stored[0]["folder"]), QStringLiteral("games"));
+    QCOMPARE(StorageProbe::text(stored[0]["actions"][0]["webCode"]), QStringLiteral("0"));
+    QCOMPARE(stored[0]["actions"][1]["delay"].get<int>(), 40);
+}
+
+QTEST_GUILESS_MAIN(TestMacroStore)
+#include "tst_macrostore.moc"
