@@ -170,7 +170,7 @@ void TestNavigation::homeOpensSettingsOfTypedDevice()
 {
     auto *field = pageChild<QQuickItem>(QStringLiteral("deviceNameField"));
     QVERIFY(field);
-    field->forceActiveFocus();
+    QVERIFY(field->hasActiveFocus()); // typing works at once
     for (const char key : QByteArrayLiteral("USB DONGLE"))
         QTest::keyClick(window(), key);
     click(pageChild<QQuickItem>(QStringLiteral("openDeviceButton")));
@@ -241,7 +241,8 @@ void TestNavigation::languageSwitchChangesTextsAndTray()
     QCOMPARE(m_host->tray()->quitAction()->text(), QStringLiteral("退出"));
     const QString chinesePlaceholder = pageChild<QObject>(QStringLiteral("deviceNameField"))->property("placeholderText").toString();
     QVERIFY(englishPlaceholder != chinesePlaceholder);
-    QCOMPARE(chinesePlaceholder, m_host->language().plain(QStringLiteral("pleaseEnter")));
+    QCOMPARE(chinesePlaceholder, QStringLiteral("名称"));
+    QCOMPARE(englishPlaceholder, QStringLiteral("Name"));
 }
 
 QTEST_MAIN(TestNavigation)

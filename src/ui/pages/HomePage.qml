@@ -12,6 +12,8 @@ Rectangle {
 
     color: Theme.pageBackground
 
+    Component.onCompleted: deviceName.forceActiveFocus()
+
     Column {
         anchors.centerIn: parent
         spacing: 32
@@ -60,7 +62,7 @@ Rectangle {
                 objectName: "deviceNameField"
                 width: 320
                 color: Theme.text
-                placeholderText: { I18n.revision; return I18n.plain("pleaseEnter") }
+                placeholderText: { I18n.revision; return I18n.plain("10_name") }
                 placeholderTextColor: Theme.textSecondary
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontPixelSize

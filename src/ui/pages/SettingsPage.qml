@@ -52,7 +52,7 @@ Rectangle {
         PrimaryButton {
             objectName: "backButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "←"
+            text: { I18n.revision; return "← " + I18n.plain("retreat") }
             onClicked: page.router.back()
         }
     }
