@@ -2,10 +2,12 @@
 #include "host/Host.h"
 #include "host/HostOptions.h"
 #include "host/SingleInstance.h"
+#include "host/Tray.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QTextStream>
 
 using namespace pelmar;
@@ -28,9 +30,12 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QLatin1String(AppInfo::organizationDomain));
     QGuiApplication::setDesktopFileName(QLatin1String(AppInfo::identifier));
 
+    // A later start hands over to the running instance before any window exists.
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::Secondary)
         return instance.handOver(QDir::currentPath(), QApplication::arguments()) ? 0 : 1;
+
+    QGuiApplication::setWindowIcon(QIcon(Tray::defaultImagePath));
 
     Host host(options);
     QObject::connect(&instance, &SingleInstance::secondStart, &host, &Host::activateMainWindow);
