@@ -138,6 +138,34 @@ private slots:
         QVERIFY(channel->getHID().bufferedReports().isEmpty());
     }
 
+    void mousesOwnReportsAreNotTakenAsReplies_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("ownReport");
+        QTest::newRow("DPI change during a settings read") << 14 << reportWith({{0, 170}, {1, 250}, {8, 16}, {9, 2}, {10, 4}});
+        QTest::newRow("lighting change during a version query") << 3 << reportWith({{0, 170}, {1, 250}, {8, 17}, {9, 1}});
+        QTest::newRow("battery change during a key table read") << 8 << reportWith({{0, 170}, {1, 48}, {8, 50}});
+        QTest::newRow("status during a settings write") << 15 << reportWith({{0, 170}, {1, 237}, {8, 1}});
+        QTest::newRow("match during a macro piece") << 13 << reportData({19, 226});
+    }
+    void mousesOwnReportsAreNotTakenAsReplies()
+    {
+        QFETCH(int, command);
+        QFETCH(QByteArray, ownReport);
+        LinkRig rig;
+        rig.device->responder = echoAfter(50);
+        rig.device->sendAfter(10, ownReport);
+        QCOMPARE(QCoro::waitFor(rig.channel()->sendDeviceData(bytes({0, 85, command, 1}))), reportData({0xAA, command, 1}));
+    }
+
+    void batteryQueryTakesTheBatteryReport()
+    {
+        LinkRig rig;
+        const QByteArray battery = reportWith({{0, 170}, {1, 48}, {8, 50}});
+        rig.device->answerEveryFrame(battery, 10);
+        QCOMPARE(QCoro::waitFor(rig.channel()->sendDeviceData(bytes({0, 85, 48, 165}))), battery);
+    }
+
     void silentDeviceEndsEachCommandEmptyAfterTheTimeOut()
     {
         LinkRig rig;

@@ -179,6 +179,21 @@ private slots:
         QCOMPARE(rig.device->frames(), QList<QByteArray>{frame({0, 85, 14, 165, 11, 48, 1, 1, 1, 0, 0})});
     }
 
+    void dpiButtonPressedDuringASettingsReadReachesItsListenerOnly()
+    {
+        MouseRig rig;
+        QList<DeviceReport> statuses;
+        rig.mouse->onListeners.append({QStringLiteral("statu"), [&statuses](const DeviceReport &r) { statuses.append(r); }});
+        rig.device->answerEveryFrame(reportWith({{11, 4}, {12, 2}, {13, 0x90}, {14, 0x01}}), 30);
+        rig.device->sendAfter(5, reportWith({{0, 170}, {1, 250}, {8, 16}, {9, 4}, {10, 4}}));
+        const std::optional<MouseConfig> config = QCoro::waitFor(rig.mouse->getMouseConfigInfo());
+        QVERIFY(config);
+        QCOMPARE(config->dpi1_value, 400);
+        QCOMPARE(config->dpi_index, 1);
+        QCOMPARE(statuses.size(), 1);
+        QVERIFY(statuses.first() == DeviceReport(StatusReport{3, 3}));
+    }
+
     void settingsReadOfASilentMouseIsNoBlock()
     {
         MouseRig rig;

@@ -128,6 +128,20 @@ private slots:
         QCOMPARE(handle.bufferedReports().size(), 1);
     }
 
+    void timedReadPassesOverReportsItsFilterRejects()
+    {
+        LinkRig rig;
+        HidDeviceHandle &handle = rig.channel()->getHID();
+        QList<QByteArray> handled;
+        handle.addListeners([&handled](const QByteArray &data) { handled.append(data); });
+        rig.device->sendAfter(5, reportData({1}));
+        rig.device->sendAfter(10, reportData({2}));
+        const QByteArray got = QCoro::waitFor(handle.readP([](const QByteArray &data) { return data.at(0) == 2; }));
+        QCOMPARE(got, reportData({2}));
+        QCOMPARE(handled, (QList<QByteArray>{reportData({1}), reportData({2})}));
+        QVERIFY(handle.bufferedReports().isEmpty());
+    }
+
     void writeSendsByteZeroAsReportIdAndTheRestAsData_data()
     {
         QTest::addColumn<int>("reportId");

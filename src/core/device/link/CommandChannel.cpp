@@ -1,6 +1,7 @@
 #include "device/link/CommandChannel.h"
 
 #include "common/Logging.h"
+#include "device/link/DeviceReport.h"
 #include "device/link/HidDeviceHandle.h"
 #include "device/link/MouseProtocol.h"
 #include "device/link/PendingReply.h"
@@ -11,6 +12,17 @@ namespace {
 
 // These coroutines hold the address state themselves: a command that is under
 // way finishes even when every channel object of its address is gone.
+
+// The mouse's own reports (DPI, lighting, battery and status changes, match)
+// can arrive while a command waits; taking one as the reply would make the
+// command decode the wrong bytes. Only the battery query is answered by one.
+bool canAnswer(quint8 command, const QByteArray &report)
+{
+    const std::optional<DeviceReport> ownReport = decodeDeviceReport(report);
+    if (!ownReport)
+        return true;
+    return command == protocol::command::battery && std::holds_alternative<BatteryReport>(*ownReport);
+}
 
 QCoro::Task<QByteArray> writeCommand(std::shared_ptr<DeviceAddressState> state, QByteArray data)
 {
@@ -28,7 +40,8 @@ QCoro::Task<QByteArray> writeCommand(std::shared_ptr<DeviceAddressState> state, 
     QString error;
     if (!handle.hid_write(frame, &error))
         qCWarning(lcChannel).noquote() << "write failed:" << handle.address() << error;
-    co_return co_await handle.readP();
+    const quint8 command = frame.at(2);
+    co_return co_await handle.readP([command](const QByteArray &report) { return canAnswer(command, report); });
 }
 
 QCoro::Task<> drainQueue(std::shared_ptr<DeviceAddressState> state)

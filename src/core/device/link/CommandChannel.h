@@ -30,7 +30,9 @@ public:
 
     // Queues one command (its data bytes, report ID first) and finishes when
     // it has been written and its reply read. The reply is the next input
-    // report's 64 data bytes, or empty when none came in time. A failed write
+    // report's 64 data bytes, or empty when none came in time; reports the
+    // mouse sends of its own accord are passed over (only the battery query
+    // takes the battery report as its reply). A failed write
     // is logged here and never reaches the caller; its command then ends like
     // one the device did not answer.
     QCoro::Task<QByteArray> sendDeviceData(QByteArray data = {});

@@ -97,14 +97,27 @@ void HidDeviceHandle::fastForwardGlobalBuffer(qint64 time)
         m_bufferedReports.removeFirst();
 }
 
-QCoro::Task<QByteArray> HidDeviceHandle::readP()
+QCoro::Task<QByteArray> HidDeviceHandle::readP(ReplyFilter isReply)
 {
     auto pending = std::make_shared<PendingReply>();
     QTimer::singleShot(protocol::replyTimeout, pending.get(), [reply = pending.get()] { reply->settle({}); });
-    read([pending](const QByteArray &data) {
-        if (!pending->settle(data))
+    // The reader keeps no pointer to this handle; the handle only ever runs it
+    // while it is alive.
+    auto reader = std::make_shared<ReportReader>();
+    *reader = [this, pending, isReply, weakReader = std::weak_ptr<ReportReader>(reader)](const QByteArray &data) {
+        if (pending->isSettled()) {
             qCDebug(lcHid) << "late report dropped:" << data.toHex(' ');
-    });
+            return;
+        }
+        if (isReply && !isReply(data)) {
+            qCDebug(lcHid) << "report passed over while waiting for a reply:" << data.toHex(' ');
+            if (auto again = weakReader.lock())
+                m_pendingReaders.prepend(*again);
+            return;
+        }
+        pending->settle(data);
+    };
+    read(*reader);
     // Nothing of this handle is touched after the wait: the handle may be gone.
     co_return co_await pending->reply();
 }

@@ -28,6 +28,8 @@ class HidDeviceHandle : public QObject
 public:
     using ReportReader = std::function<void(const QByteArray &data)>;
     using ReportHandler = std::function<void(const QByteArray &data)>;
+    // Tells whether a report can be the awaited reply.
+    using ReplyFilter = std::function<bool(const QByteArray &data)>;
 
     struct BufferedReport
     {
@@ -63,8 +65,9 @@ public:
     // One read raced against the reply time-out: the reply's data bytes, or an
     // empty array when the time ran out. A reader that lost the race stays
     // pending and swallows the next report, so a late reply is never taken as
-    // the reply of a later command.
-    QCoro::Task<QByteArray> readP();
+    // the reply of a later command. Reports that `isReply` rejects are passed
+    // over (they still reach the report handler) and the read goes on.
+    QCoro::Task<QByteArray> readP(ReplyFilter isReply = {});
 
     // Sends `frame` as one output report: report ID = frame byte 0, data = the
     // remaining bytes. Returns false and sets *error on failure.
