@@ -1,17 +1,71 @@
-#include "common/AppInfo.h"
+#include "CommandGroups.h"
+#include "CommandLine.h"
+#include "CommandRegistry.h"
+#include "CtlContext.h"
+#include "ExitCode.h"
 
-#include <QCommandLineParser>
+#include "common/AppInfo.h"
+#include "i18n/LanguageService.h"
+#include "storage/KeyValueStore.h"
+
 #include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+
+using namespace pelmar;
+using namespace pelmar::ctl;
+
+namespace {
+
+// The language the program last used, read without changing it.
+QString storedLanguage()
+{
+    const KeyValueStore store;
+    return LanguageService::normalizeLanguage(store.getItem(LanguageService::storageKey).value_or(QString()));
+}
+
+QCoro::Task<> runCommand(CtlContext &context, const CtlCommand &command, QStringList arguments)
+{
+    const int status = co_await command.run(context, std::move(arguments));
+    QCoreApplication::exit(status);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelmarctl"));
-    QCoreApplication::setApplicationVersion(QLatin1String(pelmar::AppInfo::version));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Read and change the mouse from the command line."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.process(app);
-    return 0;
+    QCoreApplication::setApplicationVersion(QLatin1String(AppInfo::version));
+
+    CommandRegistry registry;
+    registerCommandGroups(registry);
+
+    const CommandLine line = parseCommandLine(app.arguments(), registry, storedLanguage());
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(qPrintable(line.helpText), stdout);
+        return Success;
+    case CommandLine::Action::Version:
+        std::printf("pelmarctl %s\n", AppInfo::version);
+        return Success;
+    case CommandLine::Action::UsageError:
+        std::fprintf(stderr, "pelmarctl: %s\n", qPrintable(line.error));
+        std::fputs("Try 'pelmarctl --help'.\n", stderr);
+        return Usage;
+    case CommandLine::Action::Run:
+        break;
+    }
+
+    // The program's diagnostic lines are for the developer console; here
+    // only warnings and errors go to stderr, next to the tool's own lines.
+    QLoggingCategory::setFilterRules(QStringLiteral("pelmar.*.info=false"));
+
+    CtlContext context(line.options);
+    std::optional<QCoro::Task<>> task;
+    QTimer::singleShot(0, &app, [&] { task.emplace(runCommand(context, *registry.find(line.command), line.arguments)); });
+    return app.exec();
 }

@@ -41,10 +41,14 @@ MouseFirmware::~MouseFirmware() = default;
 bool MouseFirmware::attachStorage(const QString &path, QString *error)
 {
     auto storage = std::make_unique<MouseMemoryFile>(path);
-    // The update loads what is stored (or keeps the current memory for a new
-    // file) and writes it back, creating the file.
-    if (!storage->update(m_memory, [](MouseMemory &) {}, error))
+    QString loadError;
+    if (auto stored = storage->load(&loadError)) {
+        m_memory = std::move(*stored);
+    } else if (!storage->update(m_memory, [](MouseMemory &) {}, error)) {
+        // No usable file yet: the update moves a damaged one aside and
+        // stores the current memory.
         return false;
+    }
     m_storage = std::move(storage);
     m_pendingMacroBank = m_memory.macroBank;
     return true;

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace pelmar::ctl {
+
+class CommandRegistry;
+
+// Each group of commands lives in its own file and registers itself here.
+void registerDeviceCommands(CommandRegistry &registry);
+
+// Every group, in the order the help lists them. A new group is one line.
+inline void registerCommandGroups(CommandRegistry &registry)
+{
+    registerDeviceCommands(registry);
+}
+
+} // namespace pelmar::ctl

@@ -1,0 +1,224 @@
+// Commands that talk to the mouse directly, one protocol operation each.
+#include "CommandGroups.h"
+#include "CommandRegistry.h"
+#include "CtlContext.h"
+#include "ExitCode.h"
+#include "SettingsAssignment.h"
+
+#include "device/hid/HidDeviceType.h"
+#include "device/link/ConnectedMouse.h"
+#include "keys/ActionName.h"
+
+#include <QFile>
+
+namespace pelmar::ctl {
+namespace {
+
+QString hex4(int value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+QCoro::Task<int> listDevices(CtlContext &context, QStringList arguments)
+{
+    if (!arguments.isEmpty())
+        co_return context.usageError(QStringLiteral("list takes no arguments"));
+    const auto devices = context.matchingDevices();
+    if (!devices)
+        co_return Failed;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const HidDeviceInfo &device : *devices) {
+        const QString type = getDeviceType(*device._device);
+        const QString name = device.productName.value_or(QString());
+        if (context.options().json) {
+            list.push_back({{"address", device.address.toStdString()},
+                            {"vendorId", device.vendorId},
+                            {"productId", device.productId},
+                            {"productName", device.productName ? nlohmann::ordered_json(name.toStdString())
+                                                               : nlohmann::ordered_json(nullptr)},
+                            {"type", type.toStdString()}});
+        } else {
+            context.print(QStringLiteral("%1  %2:%3  %4  %5")
+                              .arg(device.address, hex4(device.vendorId), hex4(device.productId), name, type));
+        }
+    }
+    if (context.options().json)
+        context.printJson(list);
+    co_return Success;
+}
+
+QCoro::Task<int> showInfo(CtlContext &context, QStringList arguments)
+{
+    if (!arguments.isEmpty())
+        co_return context.usageError(QStringLiteral("info takes no arguments"));
+    ConnectedMouse *mouse = context.connectMouse();
+    if (!mouse)
+        co_return Failed;
+    const QString mode = mouse->getConnectMode();
+    const QString version = co_await mouse->getVersionInfo();
+    const auto battery = co_await mouse->getBatteryInfo();
+    if (!context.deviceAnswered())
+        co_return context.fail(QStringLiteral("the mouse does not answer"));
+
+    if (context.options().json) {
+        nlohmann::ordered_json info {{"connectMode", mode.toStdString()}, {"version", version.toStdString()}};
+        info["battery_value"] = battery ? nlohmann::ordered_json(battery->battery_value) : nullptr;
+        info["charge_flag"] = battery ? nlohmann::ordered_json(battery->charge_flag) : nullptr;
+        context.printJson(info);
+        co_return Success;
+    }
+    const Translate t = context.translate();
+    context.print(QStringLiteral("Connection: %1")
+                      .arg(t(mode == connect_mode::wired ? QStringLiteral("wiredConnect")
+                                                          : QStringLiteral("2.4GConnect"))));
+    context.print(QStringLiteral("Firmware: %1").arg(version));
+    if (battery) {
+        context.print(QStringLiteral("Battery: %1%%2")
+                          .arg(battery->battery_value)
+                          .arg(battery->charge_flag == 1 ? QStringLiteral(" (%1)").arg(t(QStringLiteral("charging")))
+                                                         : QString()));
+    } else {
+        context.print(QStringLiteral("Battery: unknown"));
+    }
+    co_return Success;
+}
+
+QCoro::Task<std::optional<MouseConfig>> readSettings(CtlContext &context, ConnectedMouse &mouse)
+{
+    auto config = co_await mouse.getMouseConfigInfo();
+    if (!config)
+        context.fail(QStringLiteral("the mouse does not answer"));
+    co_return config;
+}
+
+QCoro::Task<int> showSettings(CtlContext &context, QStringList arguments)
+{
+    if (!arguments.isEmpty())
+        co_return context.usageError(QStringLiteral("settings takes no arguments"));
+    ConnectedMouse *mouse = context.connectMouse();
+    if (!mouse)
+        co_return Failed;
+    const auto config = co_await readSettings(context, *mouse);
+    if (!config)
+        co_return Failed;
+    context.printJson(config->toJson());
+    co_return Success;
+}
+
+QCoro::Task<int> setSettings(CtlContext &context, QStringList arguments)
+{
+    QString error;
+    const auto assignments = parseSettingsAssignments(arguments, &error);
+    if (!assignments)
+        co_return context.usageError(error);
+    ConnectedMouse *mouse = context.connectMouse();
+    if (!mouse)
+        co_return Failed;
+
+    // The block is only ever written whole: read it, change it, write it.
+    auto config = co_await readSettings(context, *mouse);
+    if (!config)
+        co_return Failed;
+    error = applySettingsAssignments(*config, *assignments);
+    if (!error.isEmpty())
+        co_return context.usageError(error);
+    co_await mouse->setMouseConfigData(*config);
+
+    const auto stored = co_await mouse->getMouseConfigInfo();
+    if (!stored)
+        co_return context.fail(QStringLiteral("the mouse does not answer after the write"));
+    for (const SettingsAssignment &assignment : *assignments) {
+        if ((*stored).*(assignment.field) != assignment.value) {
+            co_return context.fail(QStringLiteral("the mouse did not keep %1=%2")
+                                       .arg(assignment.name).arg(assignment.value));
+        }
+    }
+    context.printJson(stored->toJson());
+    co_return Success;
+}
+
+QCoro::Task<int> showButtons(CtlContext &context, QStringList arguments)
+{
+    if (!arguments.isEmpty())
+        co_return context.usageError(QStringLiteral("buttons takes no arguments"));
+    ConnectedMouse *mouse = context.connectMouse();
+    if (!mouse)
+        co_return Failed;
+    auto buttons = co_await mouse->getMouseKeys();
+    if (!buttons) {
+        co_return context.fail(context.deviceAnswered() ? QStringLiteral("the mouse did not send its button table")
+                                                        : QStringLiteral("the mouse does not answer"));
+    }
+    const Translate t = context.translate();
+    for (ButtonAction &button : *buttons)
+        button.keyName = getActionName(button.type, button.code1, button.code2, button.code3, t);
+    if (context.options().json) {
+        context.printJson(buttonTableToJson(*buttons));
+        co_return Success;
+    }
+    for (const ButtonAction &button : *buttons) {
+        context.print(QStringLiteral("%1  %2 %3 %4 %5  %6")
+                          .arg(button.index)
+                          .arg(button.type, 3).arg(button.code1, 3).arg(button.code2, 3).arg(button.code3, 3)
+                          .arg(button.keyName));
+    }
+    co_return Success;
+}
+
+QCoro::Task<int> resetButtons(CtlContext &context, QStringList arguments)
+{
+    if (!arguments.isEmpty())
+        co_return context.usageError(QStringLiteral("reset-buttons takes no arguments"));
+    ConnectedMouse *mouse = context.connectMouse();
+    if (!mouse)
+        co_return Failed;
+    co_await mouse->resetAllMouseKeys();
+    if (!context.deviceAnswered())
+        co_return context.fail(QStringLiteral("the mouse does not answer"));
+    context.print(QStringLiteral("Buttons reset to the factory assignment."));
+    co_return Success;
+}
+
+QCoro::Task<int> uploadMacros(CtlContext &context, QStringList arguments)
+{
+    if (arguments.size() != 1)
+        co_return context.usageError(QStringLiteral("upload-macros takes one FILE"));
+    QFile file(arguments.first());
+    if (!file.open(QIODevice::ReadOnly))
+        co_return context.usageError(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    const QByteArray text = file.readAll();
+    const auto json = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    const auto macros = json.is_discarded() ? std::nullopt : macroListFromJson(json);
+    if (!macros)
+        co_return context.usageError(QStringLiteral("%1 is not a JSON list of macros").arg(file.fileName()));
+
+    ConnectedMouse *mouse = context.connectMouse();
+    if (!mouse)
+        co_return Failed;
+    const MacroUploadResult result = co_await mouse->setMacro(*macros);
+    if (!result.ok())
+        co_return context.fail(result.message);
+    if (!context.deviceAnswered())
+        co_return context.fail(QStringLiteral("the mouse does not answer"));
+    context.print(QStringLiteral("Uploaded %1 macros.").arg(macros->size()));
+    co_return Success;
+}
+
+} // namespace
+
+void registerDeviceCommands(CommandRegistry &registry)
+{
+    registry.add({QStringLiteral("list"), {}, QStringLiteral("List the mice: address, vendor:product, name, type"),
+                  listDevices});
+    registry.add({QStringLiteral("info"), {}, QStringLiteral("Connection, firmware version, battery"), showInfo});
+    registry.add({QStringLiteral("settings"), {}, QStringLiteral("Show the settings block as JSON"), showSettings});
+    registry.add({QStringLiteral("set"), QStringLiteral("FIELD=VALUE..."),
+                  QStringLiteral("Change settings fields and write the block"), setSettings});
+    registry.add({QStringLiteral("buttons"), {}, QStringLiteral("Show the button table"), showButtons});
+    registry.add({QStringLiteral("reset-buttons"), {}, QStringLiteral("Restore the factory button assignment"),
+                  resetButtons});
+    registry.add({QStringLiteral("upload-macros"), QStringLiteral("FILE"),
+                  QStringLiteral("Compile a JSON list of macros into the mouse and commit it"), uploadMacros});
+}
+
+} // namespace pelmar::ctl
