@@ -58,6 +58,7 @@ private slots:
     void pickByExactName_data();
     void pickByExactName();
     void noDeviceLeavesStateUnchanged();
+    void deviceSourceReplacesTheGrantedList();
 
     // Connect
     void connectReadsInOrderAndFillsFields();
@@ -142,6 +143,21 @@ void TestDeviceSession::noDeviceLeavesStateUnchanged()
     QVERIFY(!rig.session->connectedMouse());
     QCOMPARE(rig.session->profile()->count(), 0);
     QCOMPARE(status.size(), 0);
+}
+
+void TestDeviceSession::deviceSourceReplacesTheGrantedList()
+{
+    SessionRig rig;
+    // Present but never granted: the registry alone offers nothing.
+    rig.backend.addMouse(SimulatedMousePreset::dongle());
+    QList<QList<HidDeviceFilter>> asked;
+    rig.session->setDeviceSource([&](const QList<HidDeviceFilter> &filters) {
+        asked.append(filters);
+        return rig.registry.allMatchingDevices();
+    });
+    QVERIFY(rig.connect());
+    QCOMPARE(rig.session->deviceName(), receiverName);
+    QCOMPARE(asked, QList<QList<HidDeviceFilter>>{{DeviceSession::configInterfaceFilter}});
 }
 
 // --- Connect --------------------------------------------------------------------

@@ -42,10 +42,16 @@ const HidDeviceFilter DeviceSession::configInterfaceFilter{0xFF01, 0x10};
 
 DeviceSession::DeviceSession(HidRegistry &registry, DeviceLinkContext &link, KeyValueStore &storage,
                              LanguageService &i18n, QObject *parent)
+    : DeviceSession(registry, link, storage, [&i18n](const QString &key) { return i18n.t(key); }, parent)
+{
+}
+
+DeviceSession::DeviceSession(HidRegistry &registry, DeviceLinkContext &link, KeyValueStore &storage,
+                             Translate translate, QObject *parent)
     : QObject(parent)
     , m_registry(registry)
     , m_link(link)
-    , m_i18n(i18n)
+    , m_translate(std::move(translate))
     , m_profile(new ProfileStore(storage, this))
     , m_macro(new MacroStore(storage, this))
 {
@@ -175,9 +181,14 @@ QCoro::Task<bool> DeviceSession::connectMouse(QList<HidDeviceFilter> filters, QS
     QPointer<DeviceSession> self(this);
 
     // 1. Pick the device.
-    const QList<HidDeviceInfo> devices = co_await m_registry.devices(false, filters);
-    if (!self)
-        co_return false;
+    QList<HidDeviceInfo> devices;
+    if (m_deviceSource) {
+        devices = m_deviceSource(filters);
+    } else {
+        devices = co_await m_registry.devices(false, filters);
+        if (!self)
+            co_return false;
+    }
     std::shared_ptr<ConnectedMouse> mouse = pickMouse(devices, productName);
     if (!mouse) {
         qCInfo(lcSession).noquote() << "connectedMouse undefined, not find device!";
@@ -267,7 +278,6 @@ QCoro::Task<bool> DeviceSession::initialiseDevice(std::shared_ptr<ConnectedMouse
 
 ButtonTable DeviceSession::nameButtons(const ButtonTable &factory, const ButtonTable &read, const MacroList &macros) const
 {
-    const Translate translate = [this](const QString &key) { return m_i18n.t(key); };
     ButtonTable keys;
     for (qsizetype i = 0; i < factory.size(); ++i) {
         ButtonAction key = factory.at(i);
@@ -282,7 +292,7 @@ ButtonTable DeviceSession::nameButtons(const ButtonTable &factory, const ButtonT
         key.code1 = entry.code1;
         key.code2 = entry.code2;
         key.code3 = entry.code3;
-        key.keyName = getActionName(entry.type, entry.code1, entry.code2, entry.code3, translate);
+        key.keyName = getActionName(entry.type, entry.code1, entry.code2, entry.code3, m_translate);
         if (entry.type == ActionType::Macro && !macros.isEmpty() && entry.code1 < macros.size())
             key.keyName = macros.at(entry.code1).name;
         keys.append(key);

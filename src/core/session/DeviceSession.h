@@ -4,6 +4,7 @@
 #include "device/hid/HidDeviceInfo.h"
 #include "device/link/MouseConfig.h"
 #include "keys/ButtonAction.h"
+#include "keys/Translate.h"
 #include "session/MacroStore.h"
 #include "session/ModelDefaults.h"
 #include "session/Profile.h"
@@ -17,6 +18,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,7 +73,15 @@ public:
     // The filter of the mouse's configuration interface.
     static const HidDeviceFilter configInterfaceFilter;
 
+    // Lists the devices to pick from. The default asks the registry for the
+    // granted devices; a command-line tool acting for the user directly may
+    // list every present one instead.
+    using DeviceSource = std::function<QList<HidDeviceInfo>(const QList<HidDeviceFilter> &filters)>;
+
     DeviceSession(HidRegistry &registry, DeviceLinkContext &link, KeyValueStore &storage, LanguageService &i18n,
+                  QObject *parent = nullptr);
+    // Names buttons with `translate` instead of the interface language.
+    DeviceSession(HidRegistry &registry, DeviceLinkContext &link, KeyValueStore &storage, Translate translate,
                   QObject *parent = nullptr);
     ~DeviceSession() override;
 
@@ -117,6 +127,8 @@ public:
     void setMouseConfigInfo(const MouseConfig &config);
     void setDpiSyncData(bool sync);
     void setProfileIndex(int index);
+
+    void setDeviceSource(DeviceSource source) { m_deviceSource = std::move(source); }
 
     // Picks the mouse, loads its model, profiles and macros, reads everything
     // from it and follows its reports. True when a mouse was picked and
@@ -191,7 +203,8 @@ private:
 
     HidRegistry &m_registry;
     DeviceLinkContext &m_link;
-    LanguageService &m_i18n;
+    Translate m_translate;
+    DeviceSource m_deviceSource;
     ProfileStore *m_profile;
     MacroStore *m_macro;
 
