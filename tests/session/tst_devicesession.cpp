@@ -85,6 +85,7 @@ private slots:
     void restoreFactorySettingsSendsSettingsThenButtons();
     void loadCustomProfileSendsButtonsThenSettings();
     void loadCustomProfileRefusesIncompleteProfile();
+    void loadCustomProfileAndWaitEndsAfterBothWrites();
 
     void compareVersions_data();
     void compareVersions();
@@ -599,6 +600,22 @@ void TestDeviceSession::loadCustomProfileRefusesIncompleteProfile()
     QVERIFY(!rig.session->loadCustomProfile(Profile(record)));
     QCOMPARE(rig.session->mouseKeys(), before);
     QVERIFY(!QTest::qWaitFor([&] { return frames.size() > 0; }, 50));
+}
+
+void TestDeviceSession::loadCustomProfileAndWaitEndsAfterBothWrites()
+{
+    SessionRig rig;
+    sim::MouseFirmware *firmware = rig.addMouse(SimulatedMousePreset::cable());
+    QVERIFY(rig.connect());
+    Profile profile = ProfileStore::defaultProfiles().at(0);
+    MouseConfig config = *profile.defaultConfig();
+    config.dpi2_value = 2222;
+    profile.setDefaultConfig(config);
+    QSignalSpy frames(firmware, &sim::MouseFirmware::frameReceived);
+
+    QVERIFY(QCoro::waitFor(rig.session->loadCustomProfileAndWait(profile)));
+    QCOMPARE(commandCodes(frames), (QList<int>{command::keyTableWrite, command::settingsWrite}));
+    QCOMPARE(firmware->settings()->dpi_values[1], 2222);
 }
 
 void TestDeviceSession::compareVersions_data()

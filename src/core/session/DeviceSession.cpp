@@ -411,13 +411,20 @@ QCoro::Task<bool> DeviceSession::restoreFactorySettings(std::shared_ptr<Connecte
     co_return true;
 }
 
-bool DeviceSession::loadCustomProfile(const Profile &profile)
+struct DeviceSession::ProfileWrites
+{
+    QCoro::Task<bool> buttons;
+    QCoro::Task<> settings;
+};
+
+std::optional<DeviceSession::ProfileWrites> DeviceSession::applyProfile(const Profile &profile, bool *accepted)
 {
     const std::optional<MouseConfig> config = profile.defaultConfig();
     const std::optional<ButtonTable> keys = profile.mouseKeys();
-    if (!config || !keys || keys->size() < protocol::assignableButtons) {
+    *accepted = config && keys && keys->size() >= protocol::assignableButtons;
+    if (!*accepted) {
         qCWarning(lcSession).noquote() << "profile" << profile.name() << "has no usable buttons or settings; not loaded";
-        return false;
+        return std::nullopt;
     }
 
     // 1.
@@ -425,12 +432,29 @@ bool DeviceSession::loadCustomProfile(const Profile &profile)
     setMouseKeys(*keys);
     setDpiSyncData(true);
 
-    // 2. Queued in this order on the mouse's command channel; not waited for.
-    if (m_connectedMouse) {
-        m_connectedMouse->setMouseKeys(*keys);
-        m_connectedMouse->setMouseConfigData(*config);
+    // 2. Queued in this order on the mouse's command channel.
+    if (!m_connectedMouse)
+        return std::nullopt;
+    return ProfileWrites{m_connectedMouse->setMouseKeys(*keys), m_connectedMouse->setMouseConfigData(*config)};
+}
+
+bool DeviceSession::loadCustomProfile(const Profile &profile)
+{
+    // The writes go on by themselves; nobody waits for them.
+    bool accepted = false;
+    applyProfile(profile, &accepted);
+    return accepted;
+}
+
+QCoro::Task<bool> DeviceSession::loadCustomProfileAndWait(Profile profile)
+{
+    bool accepted = false;
+    std::optional<ProfileWrites> writes = applyProfile(profile, &accepted);
+    if (writes) {
+        co_await writes->buttons;
+        co_await writes->settings;
     }
-    return true;
+    co_return accepted;
 }
 
 int DeviceSession::compareVersions(const QString &a, const QString &b)

@@ -148,6 +148,9 @@ public:
     // the mouse (buttons first) without waiting. False, with nothing changed,
     // for a profile without a usable button list or settings block.
     bool loadCustomProfile(const Profile &profile);
+    // The same, finishing when the mouse has taken both writes: for callers
+    // that must not go away before (a command-line tool about to exit).
+    QCoro::Task<bool> loadCustomProfileAndWait(Profile profile);
 
     // -1, 0 or 1 by the numbers between the points, as far as `a` has parts;
     // a part that `b` lacks, or that is not a number, decides nothing.
@@ -196,6 +199,10 @@ private:
     void registerReportListeners(ConnectedMouse &mouse);
     // True while `mouse` is still the session's mouse.
     bool isCurrent(const std::shared_ptr<ConnectedMouse> &mouse) const { return m_connectedMouse == mouse; }
+    // Makes the profile current and queues its writes; the tasks of the two
+    // writes, or nothing (profile refused, or no mouse to send to).
+    struct ProfileWrites;
+    std::optional<ProfileWrites> applyProfile(const Profile &profile, bool *accepted);
 
     void setDeviceStatus(bool status);
     void setConnectedMouse(std::shared_ptr<ConnectedMouse> mouse);
