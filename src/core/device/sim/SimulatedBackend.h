@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/hid/HidBackend.h"
+#include "device/sim/SimulatedMouse.h"
 #include "device/sim/SimulatedMousePreset.h"
 
 #include <QList>
@@ -11,7 +12,6 @@
 namespace pelmar::sim {
 
 class MouseFirmware;
-class SimulatedMouse;
 
 // A bus of simulated mice. It owns the mice (their firmware) and the device
 // objects of those currently plugged in. Plug and unplug notifications arrive
