@@ -15,6 +15,10 @@ namespace pelmar {
 // Usage ID of a key, or nothing when the code is not one the mouse can play.
 std::optional<int> getKeyUsage(QStringView webCode);
 
+// The program's name of the key a code plays ("KC_A", "KC_COMM", ...), through
+// which its usage is found; empty when the code is unknown.
+QString getKeyCodeName(QStringView webCode);
+
 // Short label of a key; empty when the code is unknown or has no label.
 QString getKeyLabel(QStringView webCode);
 
