@@ -30,6 +30,7 @@ private slots:
     void repeatedStartLeavesOneSubscription();
     void listenerRemovedDuringDispatchDoesNotSkipTheNext();
     void movingToAnotherBackendCarriesSubscription();
+    void monitoringStartedBeforeBackendSubscribesWhenItComes();
     void unknownEventIsIgnored();
 
 private:
@@ -188,6 +189,26 @@ void TestHidMonitor::movingToAnotherBackendCarriesSubscription()
 
     const auto device = replacement.plug(0xA8A5, 2, QStringLiteral("New"), QList{configCollection});
     QCOMPARE(m_devices, QList<HidDevicePtr>{device});
+    HidMonitor::reset();
+}
+
+void TestHidMonitor::monitoringStartedBeforeBackendSubscribesWhenItComes()
+{
+    HidMonitor::reset();
+    HidMonitor::on(HidMonitor::removeEvent, recorder(QStringLiteral("remove")));
+    HidMonitor::startMonitoring(); // a screen shown before HID access is set up
+
+    HidMonitor::setBackend(m_backend.get());
+    const auto device = m_backend->plug(0xA8A5, 1, QStringLiteral("Mouse"), QList{configCollection});
+    m_backend->unplug(device);
+    QCOMPARE(m_devices, QList<HidDevicePtr>{device});
+
+    // Monitoring that was stopped again stays silent on a new backend.
+    HidMonitor::stopMonitoring();
+    FakeHidBackend replacement;
+    HidMonitor::setBackend(&replacement);
+    replacement.unplug(replacement.plug(0xA8A5, 2, QStringLiteral("Mouse"), QList{configCollection}));
+    QCOMPARE(m_calls, QStringList{QStringLiteral("remove")});
     HidMonitor::reset();
 }
 

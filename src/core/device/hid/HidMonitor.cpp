@@ -13,10 +13,13 @@ void HidMonitor::setBackend(HidBackend *backend)
 {
     if (backend == s_backend)
         return;
+    // Monitoring that was started before any backend existed subscribes now,
+    // so a screen shown before the host set up HID access still hears of
+    // arrivals and removals.
     const bool wasSubscribed = !s_subscribedBackend.isNull();
     unsubscribe();
     s_backend = backend;
-    if (wasSubscribed)
+    if (wasSubscribed || s_shouldMonitor)
         subscribe();
 }
 

@@ -31,7 +31,8 @@ public:
     HidMonitor() = delete;
 
     // The backend whose notifications are forwarded. Moving to another backend
-    // carries an existing subscription along.
+    // carries an existing subscription along; when monitoring is on, the new
+    // backend is subscribed to even if the old one was not.
     static void setBackend(HidBackend *backend);
 
     static bool shouldMonitor() { return s_shouldMonitor; }
