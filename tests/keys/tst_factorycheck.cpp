@@ -73,10 +73,14 @@ void TestFactoryCheck::slotAtFactory_data()
     QTest::newRow("wheel up at 6") << slot(6, 33, 56, 1) << false << true;
     QTest::newRow("wheel down at 6") << slot(6, 33, 56, 255) << false << false;
     QTest::newRow("wheel down at 7") << slot(7, 33, 56, 255) << false << true;
+    QTest::newRow("wheel up at 7") << slot(7, 33, 56, 1) << false << false;
     QTest::newRow("onboard record 6") << slot(6, 33, 170) << false << false;
     QTest::newRow("DPI down at 8") << slot(8, 33, 170) << true << false;
     QTest::newRow("DPI down function at 8") << slot(8, 240, 1, 2) << false << true;
+    QTest::newRow("DPI up function at 8") << slot(8, 240, 1, 1) << false << false;
+    QTest::newRow("DPI function without its 1 at 5") << slot(5, 240, 2, 1) << false << false;
     QTest::newRow("fire key at 9") << slot(9, 33, 97) << false << true;
+    QTest::newRow("DPI loop at 9") << slot(9, 33, 85) << false << false;
     QTest::newRow("index 10") << slot(10, 32, 1) << false << false;
     QTest::newRow("negative index") << slot(-1, 32, 1) << false << false;
 }
