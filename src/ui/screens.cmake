@@ -2,14 +2,65 @@
 # shared components (toasts), the demo controls and their images. Paths are
 # relative to src/ui; the module's CMakeLists.txt takes these lists in.
 set(PELMAR_UI_SCREEN_QML_FILES
+    components/ToastOverlay.qml
+    components/Toast.qml
+    components/StatusGlyph.qml
+    home/HomeScreen.qml
+    home/LanguageMenu.qml
+    home/AddDeviceButton.qml
+    home/ProductCard.qml
+    home/DeviceChooserDialog.qml
+    settings/SettingsScreen.qml
+    settings/SettingsHeader.qml
+    settings/DeviceSidebar.qml
+    settings/SettingsTabs.qml
+    settings/TabPlaceholder.qml
+    settings/DeviceStatusBar.qml
+    settings/StatusIndicator.qml
+    settings/BatteryIndicator.qml
+    settings/ConnectionModeIndicator.qml
 )
 
 set(PELMAR_UI_SCREEN_SOURCES
+    components/DeviceAccess.h components/DeviceAccess.cpp
+    components/MonitorSubscription.h components/MonitorSubscription.cpp
     components/NotificationService.h components/NotificationService.cpp
     home/ParticleSimulation.h home/ParticleSimulation.cpp
     home/ParticleBackground.h home/ParticleBackground.cpp
+    home/DeviceChooserModel.h home/DeviceChooserModel.cpp
+    home/HomeScreenModel.h home/HomeScreenModel.cpp
     settings/StatusIndicators.h settings/StatusIndicators.cpp
+    settings/SettingsPageModel.h settings/SettingsPageModel.cpp
 )
 
+# The screens talk to the HID registry and own a DeviceSession per page.
+set(PELMAR_UI_SCREEN_LIBS pelmar_core)
+
 set(PELMAR_UI_SCREEN_RESOURCES
+    assets/logo.png
+    assets/products/mouse_v4821570.png
+    assets/svgs/add.svg
+    assets/svgs/arrow-left.svg
+    assets/svgs/battery_5.svg
+    assets/svgs/battery_25.svg
+    assets/svgs/battery_50.svg
+    assets/svgs/battery_75.svg
+    assets/svgs/battery_100.svg
+    assets/svgs/battery_charge.svg
+    assets/svgs/chevron-down.svg
+    assets/svgs/mode_dongle.svg
+    assets/svgs/mode_usb.svg
+    assets/svgs/tab_mouseconfig.svg
+    assets/svgs/tab_mousedpi.svg
+    assets/svgs/tab_mousekey.svg
+    assets/svgs/tab_mousesetting.svg
 )
+
+# The demo's simulated mouse and its tray submenu, for the host to link.
+if(NOT TARGET pelmar_demo)
+    add_library(pelmar_demo STATIC
+        ${CMAKE_CURRENT_LIST_DIR}/demo/DemoMouse.h ${CMAKE_CURRENT_LIST_DIR}/demo/DemoMouse.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/demo/DemoMenu.h ${CMAKE_CURRENT_LIST_DIR}/demo/DemoMenu.cpp)
+    target_include_directories(pelmar_demo PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src/core)
+    target_link_libraries(pelmar_demo PUBLIC Qt6::Widgets pelmar_hid pelmar_sim PRIVATE pelmar_warnings)
+endif()

@@ -30,7 +30,7 @@ class ToastsTest : public QObject
 private slots:
     void optionsFillEveryRole()
     {
-        NotificationService service;
+        NotificationService service(nullptr);
         QAbstractItemModelTester tester(&service);
         service.show(QVariantMap{
             {"title", "Saved"},
@@ -55,7 +55,7 @@ private slots:
 
     void defaults()
     {
-        NotificationService service;
+        NotificationService service(nullptr);
         service.show(QVariantMap{{"title", "Hello"}});
         const QModelIndex toast = service.index(0);
         QCOMPARE(toast.data(NotificationService::StatusRole).toString(), QStringLiteral("info"));
@@ -80,14 +80,14 @@ private slots:
     {
         QFETCH(QString, status);
         QFETCH(QColor, colour);
-        NotificationService service;
+        NotificationService service(nullptr);
         service.show(QVariantMap{{"title", "x"}, {"status", status}});
         QCOMPARE(service.index(0).data(NotificationService::ColorRole).value<QColor>(), colour);
     }
 
     void newestTopToastFirstNewestBottomToastLast()
     {
-        NotificationService service;
+        NotificationService service(nullptr);
         QAbstractItemModelTester tester(&service);
         service.show(QVariantMap{{"title", "top 1"}, {"position", "top"}});
         service.show(QVariantMap{{"title", "corner 1"}, {"position", "bottom-right"}});
@@ -99,7 +99,7 @@ private slots:
 
     void unknownPositionShowsAtTheTop()
     {
-        NotificationService service;
+        NotificationService service(nullptr);
         service.show(QVariantMap{{"title", "x"}, {"position", "left"}});
         QCOMPARE(service.index(0).data(NotificationService::PositionRole).toString(),
                  QStringLiteral("top"));
@@ -107,7 +107,7 @@ private slots:
 
     void closesAfterItsDuration()
     {
-        NotificationService service;
+        NotificationService service(nullptr);
         QAbstractItemModelTester tester(&service);
         service.show(QVariantMap{{"title", "short"}, {"duration", 20}});
         service.show(QVariantMap{{"title", "stays"}, {"duration", 0}});
@@ -117,7 +117,7 @@ private slots:
 
     void closeById()
     {
-        NotificationService service;
+        NotificationService service(nullptr);
         QSignalSpy countChanged(&service, &NotificationService::countChanged);
         const int first = service.show(QVariantMap{{"title", "a"}});
         const int second = service.show(QVariantMap{{"title", "b"}});
@@ -131,7 +131,7 @@ private slots:
 
     void closeAll()
     {
-        NotificationService service;
+        NotificationService service(nullptr);
         QAbstractItemModelTester tester(&service);
         service.show(QVariantMap{{"title", "a"}, {"duration", 10}});
         service.show(QVariantMap{{"title", "b"}, {"position", "bottom-right"}});

@@ -60,7 +60,8 @@ public:
         bool withTopMargin = false;
     };
 
-    explicit NotificationService(QObject *parent = nullptr);
+    // No default: QML must take the window's service from create().
+    explicit NotificationService(QObject *parent);
     ~NotificationService() override;
 
     // The window's service, also handed to QML as the singleton.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace pelmar {
+
+class DeviceLinkContext;
+class HidRegistry;
+class KeyValueStore;
+class LanguageService;
+
+// Hands the program's device objects to the screens: the HID registry, the
+// per-address link state, the storage and the language service a page's
+// DeviceSession is made from. The host (or a test) sets them before it loads
+// any QML; they outlive every page.
+class DeviceAccess : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    struct Services
+    {
+        HidRegistry *registry = nullptr;
+        DeviceLinkContext *link = nullptr;
+        KeyValueStore *store = nullptr;
+        LanguageService *i18n = nullptr;
+
+        bool isComplete() const { return registry && link && store && i18n; }
+    };
+
+    static void setServices(const Services &services);
+    static const Services &services();
+    static HidRegistry *registry() { return services().registry; }
+
+    static DeviceAccess *create(QQmlEngine *, QJSEngine *);
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace pelmar

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Pelmar
+
+// One granted mouse on the home screen: its name (or "未知设备") and the
+// product picture. It rises a little under the pointer; a click opens it.
+Item {
+    id: card
+
+    required property string address
+    required property string productName
+    signal opened()
+
+    objectName: "productCard_" + address
+    width: 240 + 2 * 16
+    height: body.height + 2 * 16
+
+    Rectangle {
+        id: shadow
+        x: body.x + 1
+        y: body.y + 2
+        width: body.width
+        height: body.height
+        radius: body.radius
+        color: Qt.rgba(0, 0, 0, 0.25)
+    }
+
+    Rectangle {
+        id: body
+        objectName: "cardBody"
+        x: 16
+        y: 16 - (hover.hovered ? 5 : 0)
+        width: 240
+        height: content.implicitHeight + 2 * 24
+        radius: 8
+        color: hover.hovered ? Qt.rgba(75 / 255, 85 / 255, 99 / 255, 0.3) : Qt.rgba(1, 1, 1, 0.16)
+
+        Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+        // Inner glow under the pointer.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: 2
+            border.color: Qt.rgba(0x82 / 255, 0xd4 / 255, 1, 0.8)
+            visible: hover.hovered
+        }
+
+        Column {
+            id: content
+            x: 24
+            y: 24
+            width: parent.width - 48
+            spacing: 16
+
+            Text {
+                objectName: "cardName"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: card.productName.length > 0 ? card.productName : "未知设备"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: hover.hovered ? Qt.rgba(249 / 255, 250 / 255, 251 / 255, 1)
+                                     : Qt.rgba(245 / 255, 245 / 255, 244 / 255, 1)
+                font.family: Theme.fontFamily
+                font.pixelSize: 20
+            }
+
+            Image {
+                objectName: "cardPicture"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 160
+                height: 160
+                fillMode: Image.PreserveAspectFit
+                source: "../assets/products/mouse_v4821570.png"
+                sourceSize: Qt.size(320, 320)
+                Accessible.name: "设备图片"
+            }
+        }
+
+        HoverHandler {
+            id: hover
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            onTapped: card.opened()
+        }
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Layouts
+import Pelmar
+
+// The settings page at "/detail?productName=...": header, sidebar, tabs and
+// the status area, shown once the page's session has connected to the mouse.
+// Until the address is read it says "Loading..."; while not connected it
+// shows nothing at all.
+Rectangle {
+    id: page
+
+    objectName: "settingsPage"
+    required property Router router
+
+    readonly property alias model: pageModel
+    readonly property QtObject session: pageModel.session
+    readonly property bool connected: session !== null && session.deviceStatus
+
+    color: "#211a31"
+    clip: true
+
+    SettingsPageModel {
+        id: pageModel
+        router: page.router
+    }
+
+    // For an embedding host; nothing in the program calls it.
+    function getBatteryAndWired() {
+        return pageModel.getBatteryAndWired();
+    }
+
+    Text {
+        objectName: "loadingText"
+        anchors.centerIn: parent
+        visible: !pageModel.addressRead
+        text: "Loading..."
+        color: "white"
+        font.family: Theme.fontFamily
+        font.pixelSize: 16
+    }
+
+    // Made on the first connection and kept for the life of the page, so the
+    // screens and the selected tab survive a reconnection.
+    Loader {
+        id: frame
+        objectName: "settingsFrame"
+        anchors.fill: parent
+        active: false
+        visible: page.connected
+        sourceComponent: frameComponent
+        Connections {
+            target: page
+            function onConnectedChanged() {
+                if (page.connected)
+                    frame.active = true;
+            }
+        }
+    }
+
+    Component {
+        id: frameComponent
+
+        ColumnLayout {
+            spacing: 0
+
+            SettingsHeader {
+                Layout.fillWidth: true
+                onBackRequested: pageModel.back()
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                DeviceSidebar {
+                    Layout.preferredWidth: 250
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 708
+                    displayName: pageModel.displayName
+                }
+
+                SettingsTabs {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 1030 + 2 * 12
+                    session: page.session
+                    onTabSelected: key => pageModel.selectTab(key)
+                }
+            }
+        }
+    }
+
+    ToastOverlay {}
+}

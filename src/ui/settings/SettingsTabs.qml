@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Pelmar
+
+// The main area of the settings page: the tab bar with the status area at
+// its right end, and under it the selected tab's screen. All four screens are
+// made together and live as long as the page; only the selected one shows.
+Item {
+    id: tabs
+
+    objectName: "settingsTabs"
+    required property QtObject session
+    signal tabSelected(string key)
+
+    // Position 1 is selected when the page opens. View state only: the
+    // session's currentTab changes on clicks alone.
+    property int currentIndex: 0
+
+    readonly property var tabModel: [
+        { key: "mousekey", title: "keySetting", icon: "../assets/svgs/tab_mousekey.svg" },
+        { key: "mousedpi", title: "dpiSetting", icon: "../assets/svgs/tab_mousedpi.svg" },
+        { key: "mouseconfig", title: "performanceSetting", icon: "../assets/svgs/tab_mouseconfig.svg" },
+        { key: "mousesetting", title: "otherSetting", icon: "../assets/svgs/tab_mousesetting.svg" }
+    ]
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 16
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 48
+
+            Row {
+                id: tabBar
+                objectName: "tabBar"
+                height: parent.height
+
+                Repeater {
+                    model: tabs.tabModel
+                    delegate: AbstractButton {
+                        id: tab
+                        required property var modelData
+                        required property int index
+                        readonly property bool selected: tabs.currentIndex === index
+                        readonly property color tint: selected ? Theme.accent : "white"
+
+                        objectName: "tab_" + modelData.key
+                        height: tabBar.height
+                        padding: 16
+                        topPadding: 0
+                        bottomPadding: 0
+                        text: { I18n.revision; return I18n.plain(modelData.title) }
+
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 16
+                        font.bold: true
+                        icon.source: modelData.icon
+                        icon.width: 20
+                        icon.height: 20
+                        icon.color: tint
+
+                        // IconLabel paints the single-colour icon in the text colour.
+                        contentItem: IconLabel {
+                            objectName: "tabLabel"
+                            spacing: 8
+                            display: AbstractButton.TextBesideIcon
+                            icon: tab.icon
+                            text: tab.text
+                            font: tab.font
+                            color: tab.tint
+                        }
+
+                        background: Item {
+                            Rectangle {
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                height: 2
+                                color: Theme.accent
+                                visible: tab.selected
+                            }
+                        }
+
+                        onClicked: {
+                            tabs.currentIndex = index;
+                            tabs.tabSelected(modelData.key);
+                        }
+                    }
+                }
+            }
+
+            DeviceStatusBar {
+                anchors.right: parent.right
+                anchors.rightMargin: 24 - 12
+                height: parent.height
+                session: tabs.session
+            }
+        }
+
+        StackLayout {
+            objectName: "tabScreens"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: tabs.currentIndex
+
+            Repeater {
+                model: tabs.tabModel
+                delegate: TabPlaceholder {
+                    required property var modelData
+                    objectName: "screen_" + modelData.key
+                    titleKey: modelData.title
+                }
+            }
+        }
+    }
+}

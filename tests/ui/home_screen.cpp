@@ -1,0 +1,322 @@
+#include "home_harness.h"
+
+#include "device/sim/SimulatedMousePreset.h"
+#include "home/DeviceChooserModel.h"
+#include "home/HomeScreenModel.h"
+#include "home/ParticleBackground.h"
+#include "storage/KeyValueStore.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PelmarPlugin)
+
+using pelmar::DeviceChooserModel;
+using pelmar::HomeScreenModel;
+using pelmar::ParticleBackground;
+using pelmar::Router;
+using pelmar::sim::SimulatedMousePreset;
+using pelmar::test::ScreenHarness;
+
+namespace {
+
+HomeScreenModel *homeModel(const ScreenHarness &ui)
+{
+    QQuickItem *page = ui.currentPage();
+    return page ? page->property("model").value<HomeScreenModel *>() : nullptr;
+}
+
+QStringList cardNames(const ScreenHarness &ui)
+{
+    QStringList names;
+    for (QQuickItem *item : ui.findAll(QStringLiteral("cardName"))) {
+        if (item->isVisible())
+            names << ScreenHarness::textOf(item);
+    }
+    return names;
+}
+
+SimulatedMousePreset namedMouse(const QString &productName, int vendorId = 0xA8A5)
+{
+    SimulatedMousePreset preset = SimulatedMousePreset::dongle();
+    preset.name = QStringLiteral("custom");
+    preset.productName = productName;
+    preset.vendorId = vendorId;
+    return preset;
+}
+
+} // namespace
+
+class HomeScreenTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noGrantedDeviceShowsZeroAndNoChooser()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle(), false);
+        QVERIFY(ui.load());
+        HomeScreenModel *model = homeModel(ui);
+        QVERIFY(model);
+        QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
+        QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("deviceCountLine"))),
+                 QStringLiteral("当前发现 0 个设备"));
+        QVERIFY(cardNames(ui).isEmpty());
+        // A listing that finds nothing asks for the chooser, which only opens
+        // for the add-device button.
+        QVERIFY(!model->chooser()->isOpen());
+    }
+
+    void listsGrantedDeviceInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("countLine");
+        QTest::addColumn<QString>("addDevice");
+        QTest::addColumn<QString>("menuLabel");
+        QTest::newRow("zh_CN") << "zh_CN" << "当前发现 1 个设备" << "添加新设备" << "简体中文";
+        QTest::newRow("en_US") << "en_US" << "Found 1 devices" << "Add new device" << "English";
+    }
+
+    void listsGrantedDeviceInBothLanguages()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, countLine);
+        QFETCH(QString, addDevice);
+        QFETCH(QString, menuLabel);
+
+        ScreenHarness ui;
+        ui.i18n.changeLanguage(language);
+        ui.addMouse(SimulatedMousePreset::dongle());
+        QVERIFY(ui.load());
+        QTRY_COMPARE(cardNames(ui), QStringList({"USB DONGLE"}));
+        QTRY_COMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("deviceCountLine"))), countLine);
+        QCOMPARE(ui.i18n.plain(QStringLiteral("addDevice")), addDevice);
+        QVERIFY(ScreenHarness::textOf(ui.find(QStringLiteral("addDeviceButton"))) == addDevice);
+        QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("languageMenuButton"))), menuLabel);
+    }
+
+    void languageMenuSwitchesEveryTextAtOnce()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        QVERIFY(ui.load());
+        HomeScreenModel *model = homeModel(ui);
+        QTRY_VERIFY(!model->isBusy() && model->deviceCount() == 1);
+
+        const auto texts = [&ui] {
+            QStringList result;
+            for (const char *name : {"addDeviceButton", "deviceCountLine", "footerTip", "languageMenuButton"})
+                result << ScreenHarness::textOf(ui.find(QLatin1String(name)));
+            return result;
+        };
+        QCOMPARE(texts(), QStringList({"添加新设备", "当前发现 1 个设备", ui.i18n.plain("13_tip"), "简体中文"}));
+
+        ui.click(ui.find(QStringLiteral("languageMenuButton")));
+        QQuickItem *english = ui.find(QStringLiteral("language_en_US"));
+        QVERIFY(english);
+        QTRY_VERIFY(english->isVisible() && english->width() > 0);
+        ui.click(english);
+
+        QTRY_COMPARE(ui.i18n.lang(), QStringLiteral("en_US"));
+        QCOMPARE(texts(), QStringList({"Add new device", "Found 1 devices",
+                                       "Only supports Chrome and Edge browsers", "English"}));
+        QCOMPARE(ui.store.getItem(QStringLiteral("language")), std::optional<QString>("en_US"));
+        QCOMPARE(ui.trayLanguages.constLast(), QStringLiteral("en_US"));
+        QTRY_VERIFY(!english->isVisible()); // choosing closes the menu
+    }
+
+    void plugAndUnplugRefreshOnceAfterTheWait()
+    {
+        ScreenHarness ui;
+        QVERIFY(ui.load());
+        HomeScreenModel *model = homeModel(ui);
+        QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
+        const int before = model->refreshCounter();
+
+        auto *mouse = ui.addMouse(SimulatedMousePreset::dongle());
+        ui.backend.unplug(mouse);
+        QTRY_VERIFY(!model->isRefreshPending());
+        const int afterUnplugSettles = model->refreshCounter();
+        ui.backend.plug(mouse);
+        // The platform's and the monitor's notice of one plug give one listing.
+        QTRY_VERIFY(model->isRefreshPending());
+        QTRY_COMPARE(cardNames(ui), QStringList({"USB DONGLE"}));
+        QTRY_VERIFY(!model->isRefreshPending() && !model->isBusy());
+        QCOMPARE(model->refreshCounter(), afterUnplugSettles + 1);
+        QVERIFY(afterUnplugSettles <= before + 1);
+
+        ui.backend.unplug(mouse);
+        QTRY_VERIFY(cardNames(ui).isEmpty());
+        QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("deviceCountLine"))),
+                 QStringLiteral("当前发现 0 个设备"));
+    }
+
+    void chooserGrantsAndListsAtOnce()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle(), false);
+        // Same configuration collection, but a keyboard maker's vendor ID:
+        // not a mouse, never offered.
+        ui.addMouse(namedMouse(QStringLiteral("Keyboard"), 0xA8A6), false);
+        QVERIFY(ui.load());
+        HomeScreenModel *model = homeModel(ui);
+        QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
+
+        ui.click(ui.find(QStringLiteral("addDeviceButton")));
+        DeviceChooserModel *chooser = model->chooser();
+        QTRY_VERIFY(chooser->isOpen());
+        QVERIFY(model->isBusy());
+        QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("deviceCountLine"))), QStringLiteral("loading"));
+        QCOMPARE(chooser->rowCount(), 1);
+        QCOMPARE(chooser->index(0).data(DeviceChooserModel::VendorProductRole).toString(),
+                 QStringLiteral("a8a5:5a02"));
+        QCOMPARE(chooser->index(0).data(DeviceChooserModel::ProductNameRole).toString(),
+                 QStringLiteral("2.4G USB DONGLE Receiver"));
+
+        QQuickItem *row = ui.find(QStringLiteral("chooserRow_0"));
+        QTRY_VERIFY(row && row->isVisible() && row->width() > 0);
+        ui.click(row);
+        QCOMPARE(chooser->checkedCount(), 1);
+        const int before = model->refreshCounter();
+        ui.click(ui.find(QStringLiteral("chooserGrant")));
+
+        // Listed at once, without the 300 ms wait.
+        QCOMPARE(model->refreshCounter(), before + 1);
+        QVERIFY(!model->isRefreshPending());
+        QTRY_COMPARE(cardNames(ui), QStringList({"USB DONGLE"}));
+        QTRY_VERIFY(!chooser->isOpen());
+
+        // The grant is stored: a registry of a later run knows it.
+        pelmar::HidRegistry later(ui.backend, ui.store);
+        QCOMPARE(later.getFilteredDevices().size(), 1);
+    }
+
+    void cancelledChooserLogsAndKeepsTheList()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle(), false);
+        QVERIFY(ui.load());
+        HomeScreenModel *model = homeModel(ui);
+        QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
+
+        ui.click(ui.find(QStringLiteral("addDeviceButton")));
+        QTRY_VERIFY(model->chooser()->isOpen());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^设备授权失败:")));
+        ui.click(ui.find(QStringLiteral("chooserCancel")));
+        QTRY_VERIFY(!model->isBusy());
+        QVERIFY(cardNames(ui).isEmpty());
+        QVERIFY(!ui.registry.isGranted(*ui.backend.enumerate().constFirst()));
+    }
+
+    void addDeviceButtonIgnoresClicksWhileBusy()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle(), false);
+        QVERIFY(ui.load());
+        HomeScreenModel *model = homeModel(ui);
+        QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
+        ui.click(ui.find(QStringLiteral("addDeviceButton")));
+        QTRY_VERIFY(model->chooser()->isOpen());
+        QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("addDeviceButton"))), QStringLiteral("操作中..."));
+        QSignalSpy reopened(model->chooser(), &DeviceChooserModel::openChanged);
+        model->addDevice();
+        QCOMPARE(reopened.count(), 0);
+        model->chooser()->cancel();
+        QTRY_VERIFY(!model->isBusy());
+    }
+
+    void cardWithoutNameShowsUnknownAndDoesNothing()
+    {
+        ScreenHarness ui;
+        ui.addMouse(namedMouse(QString()));
+        QVERIFY(ui.load());
+        QTRY_COMPARE(cardNames(ui), QStringList({"未知设备"}));
+        const int history = ui.router->historyLength();
+        ui.click(ui.find<QQuickItem>(QStringLiteral("cardName")));
+        QCOMPARE(ui.router->historyLength(), history);
+        QCOMPARE(ui.router->page(), Router::Page::Home);
+    }
+
+    void longNameIsCutOnOneLine()
+    {
+        ScreenHarness ui;
+        const QString longName = QStringLiteral("Wireless Gaming Mouse With A Very Long Product Name");
+        ui.addMouse(namedMouse(longName));
+        QVERIFY(ui.load());
+        QTRY_COMPARE(cardNames(ui), QStringList({longName}));
+        QQuickItem *name = ui.find(QStringLiteral("cardName"));
+        QVERIFY(name->property("truncated").toBool());
+        QCOMPARE(name->property("lineCount").toInt(), 1);
+    }
+
+    void clickingACardOpensItsSettingsPage()
+    {
+        ScreenHarness ui;
+        ui.addMouse(namedMouse(QStringLiteral("Mouse & Co/1")));
+        QVERIFY(ui.load());
+        QTRY_COMPARE(cardNames(ui).size(), 1);
+        ui.click(ui.find(QStringLiteral("cardName")));
+        QTRY_COMPARE(ui.router->page(), Router::Page::Settings);
+        QCOMPARE(ui.router->address(), QStringLiteral("/detail?productName=Mouse%20%26%20Co%2F1"));
+        QCOMPARE(ui.router->productName(), QStringLiteral("Mouse & Co/1"));
+    }
+
+    void backgroundRunsOnlyWhileShown()
+    {
+        ScreenHarness ui;
+        QVERIFY(ui.load());
+        auto *background = ui.find<ParticleBackground>(QStringLiteral("particleBackground"));
+        QVERIFY(background);
+        QVERIFY(background->isRunning());
+        QCOMPARE(background->simulation().particles().size(), 600);
+        QCOMPARE(background->simulation().size(), QSizeF(ui.window->width(), ui.window->height()));
+
+        ui.window->hide();
+        QVERIFY(!background->isRunning());
+        ui.window->show();
+        QVERIFY(background->isRunning());
+        ui.window->showMinimized();
+        QTRY_VERIFY(!background->isRunning());
+        ui.window->showNormal();
+        QTRY_VERIFY(background->isRunning());
+    }
+
+    void backgroundRestartsOnResize()
+    {
+        ScreenHarness ui;
+        QVERIFY(ui.load());
+        auto *background = ui.find<ParticleBackground>(QStringLiteral("particleBackground"));
+        const int restarts = background->restartCount();
+        ui.window->resize(900, 600);
+        QTRY_COMPARE(background->simulation().size(), QSizeF(900, 600));
+        QVERIFY(background->restartCount() > restarts);
+        QCOMPARE(background->simulation().particles().size(), 600);
+        for (const pelmar::Particle &p : background->simulation().particles())
+            QVERIFY(p.x < 900 && p.y < 600);
+        QCOMPARE(background->canvas().size(),
+                 (QSizeF(900, 600) * background->pixelRatio()).toSize());
+    }
+
+    void backgroundDrawsTrails()
+    {
+        ScreenHarness ui;
+        QVERIFY(ui.load());
+        auto *background = ui.find<ParticleBackground>(QStringLiteral("particleBackground"));
+        // Drawn frame by frame, the canvas fills with light; the untouched
+        // corners stay the clear colour.
+        for (int frame = 0; frame < 5; ++frame)
+            background->advanceFrame();
+        const QImage canvas = background->canvas();
+        int lit = 0;
+        for (int y = 0; y < canvas.height(); y += 4) {
+            for (int x = 0; x < canvas.width(); x += 4)
+                lit += QColor(canvas.pixel(x, y)).lightness() > 60 ? 1 : 0;
+        }
+        QVERIFY2(lit > 50, qPrintable(QString::number(lit)));
+    }
+};
+
+QTEST_MAIN(HomeScreenTest)
+#include "home_screen.moc"
