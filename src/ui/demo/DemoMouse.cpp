@@ -32,21 +32,13 @@ DemoMouse::DemoMouse(sim::SimulatedBackend &backend, HidRegistry &registry, cons
     }
     // Both appearances were present for the grant; the mouse starts on its receiver.
     backend.unplug(m_cable);
+    m_batteryLevel = m_receiver->batteryLevel();
+    m_charging = m_receiver->isCharging();
 }
 
 MouseFirmware *DemoMouse::activeFirmware() const
 {
     return m_link == Link::Cable ? m_cable : m_receiver;
-}
-
-int DemoMouse::batteryLevel() const
-{
-    return activeFirmware()->batteryLevel();
-}
-
-bool DemoMouse::isCharging() const
-{
-    return activeFirmware()->isCharging();
 }
 
 void DemoMouse::pressDpiButton()
@@ -64,18 +56,22 @@ void DemoMouse::setLink(Link link)
     m_link = link;
     m_plugged = true;
     m_backend->plug(activeFirmware());
+    // Brings the appearance now in use up to date with the shared memory.
+    activeFirmware()->changeBattery(m_batteryLevel, m_charging);
     emit stateChanged();
 }
 
 void DemoMouse::setBatteryLevel(int percent)
 {
-    activeFirmware()->changeBattery(std::clamp(percent, 0, 100), isCharging());
+    m_batteryLevel = std::clamp(percent, 0, 100);
+    activeFirmware()->changeBattery(m_batteryLevel, m_charging);
     emit stateChanged();
 }
 
 void DemoMouse::setCharging(bool charging)
 {
-    activeFirmware()->changeBattery(batteryLevel(), charging);
+    m_charging = charging;
+    activeFirmware()->changeBattery(m_batteryLevel, m_charging);
     emit stateChanged();
 }
 

@@ -39,8 +39,8 @@ public:
 
     bool isPlugged() const { return m_plugged; }
     Link link() const { return m_link; }
-    int batteryLevel() const;
-    bool isCharging() const;
+    int batteryLevel() const { return m_batteryLevel; }
+    bool isCharging() const { return m_charging; }
     QString memoryPath() const { return m_memoryPath; }
     // The firmware of the appearance in use.
     sim::MouseFirmware *activeFirmware() const;
@@ -62,6 +62,10 @@ private:
     QString m_memoryPath;
     Link m_link = Link::Receiver;
     bool m_plugged = true;
+    // Kept here as well: the appearance not in use learns of changes only
+    // when it next reads the shared memory file.
+    int m_batteryLevel = 0;
+    bool m_charging = false;
 };
 
 } // namespace pelmar
