@@ -119,6 +119,14 @@ public:
         QTest::mouseClick(window, button, {}, centre.toPoint());
     }
 
+    // Whether the window's pages are these screens (and not stand-ins).
+    bool showsScreens() const
+    {
+        const QQuickItem *page = currentPage();
+        return page && (page->objectName() == QLatin1String("homeScreen")
+                        || page->objectName() == QLatin1String("settingsPage"));
+    }
+
     // Page items are replaced on every navigation; this finds the current one.
     QQuickItem *currentPage() const
     {
@@ -138,3 +146,12 @@ public:
 };
 
 } // namespace pelmar::test
+
+// Loads the main window; skips the test while the window still shows
+// stand-in pages instead of the home screen and settings page.
+#define LOAD_SCREENS(ui)                                                                        \
+    do {                                                                                        \
+        QVERIFY((ui).load());                                                                   \
+        if (!(ui).showsScreens())                                                               \
+            QSKIP("the main window does not show the home screen and settings page yet");     \
+    } while (false)

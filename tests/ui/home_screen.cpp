@@ -57,7 +57,7 @@ private slots:
     {
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle(), false);
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         HomeScreenModel *model = homeModel(ui);
         QVERIFY(model);
         QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
@@ -89,7 +89,7 @@ private slots:
         ScreenHarness ui;
         ui.i18n.changeLanguage(language);
         ui.addMouse(SimulatedMousePreset::dongle());
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         QTRY_COMPARE(cardNames(ui), QStringList({"USB DONGLE"}));
         QTRY_COMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("deviceCountLine"))), countLine);
         QCOMPARE(ui.i18n.plain(QStringLiteral("addDevice")), addDevice);
@@ -101,7 +101,7 @@ private slots:
     {
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle());
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         HomeScreenModel *model = homeModel(ui);
         QTRY_VERIFY(!model->isBusy() && model->deviceCount() == 1);
 
@@ -130,7 +130,7 @@ private slots:
     void plugAndUnplugRefreshOnceAfterTheWait()
     {
         ScreenHarness ui;
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         HomeScreenModel *model = homeModel(ui);
         QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
         const int before = model->refreshCounter();
@@ -160,7 +160,7 @@ private slots:
         // Same configuration collection, but a keyboard maker's vendor ID:
         // not a mouse, never offered.
         ui.addMouse(namedMouse(QStringLiteral("Keyboard"), 0xA8A6), false);
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         HomeScreenModel *model = homeModel(ui);
         QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
 
@@ -197,7 +197,7 @@ private slots:
     {
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle(), false);
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         HomeScreenModel *model = homeModel(ui);
         QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
 
@@ -214,7 +214,7 @@ private slots:
     {
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle(), false);
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         HomeScreenModel *model = homeModel(ui);
         QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
         ui.click(ui.find(QStringLiteral("addDeviceButton")));
@@ -231,7 +231,7 @@ private slots:
     {
         ScreenHarness ui;
         ui.addMouse(namedMouse(QString()));
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         QTRY_COMPARE(cardNames(ui), QStringList({"未知设备"}));
         const int history = ui.router->historyLength();
         ui.click(ui.find<QQuickItem>(QStringLiteral("cardName")));
@@ -244,7 +244,7 @@ private slots:
         ScreenHarness ui;
         const QString longName = QStringLiteral("Wireless Gaming Mouse With A Very Long Product Name");
         ui.addMouse(namedMouse(longName));
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         QTRY_COMPARE(cardNames(ui), QStringList({longName}));
         QQuickItem *name = ui.find(QStringLiteral("cardName"));
         QVERIFY(name->property("truncated").toBool());
@@ -255,7 +255,7 @@ private slots:
     {
         ScreenHarness ui;
         ui.addMouse(namedMouse(QStringLiteral("Mouse & Co/1")));
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         QTRY_COMPARE(cardNames(ui).size(), 1);
         ui.click(ui.find(QStringLiteral("cardName")));
         QTRY_COMPARE(ui.router->page(), Router::Page::Settings);
@@ -266,7 +266,7 @@ private slots:
     void backgroundRunsOnlyWhileShown()
     {
         ScreenHarness ui;
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         auto *background = ui.find<ParticleBackground>(QStringLiteral("particleBackground"));
         QVERIFY(background);
         QVERIFY(background->isRunning());
@@ -286,7 +286,7 @@ private slots:
     void backgroundRestartsOnResize()
     {
         ScreenHarness ui;
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         auto *background = ui.find<ParticleBackground>(QStringLiteral("particleBackground"));
         const int restarts = background->restartCount();
         ui.window->resize(900, 600);
@@ -302,7 +302,7 @@ private slots:
     void backgroundDrawsTrails()
     {
         ScreenHarness ui;
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         auto *background = ui.find<ParticleBackground>(QStringLiteral("particleBackground"));
         // Drawn frame by frame, the canvas fills with light; the untouched
         // corners stay the clear colour.

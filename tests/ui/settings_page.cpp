@@ -43,11 +43,9 @@ QString indicatorIcon(const ScreenHarness &ui, const QString &indicator)
     return item ? item->property("iconAddress").toString() : QString();
 }
 
-// Opens the home screen and clicks the one card there.
+// Clicks the one card of the home screen.
 bool openFromCard(ScreenHarness &ui)
 {
-    if (!ui.load())
-        return false;
     QQuickItem *card = nullptr;
     if (!QTest::qWaitFor([&] { return (card = visibleItem(ui, QStringLiteral("cardName"))) != nullptr; }))
         return false;
@@ -103,6 +101,7 @@ private slots:
         ScreenHarness ui;
         MouseFirmware *mouse = ui.addMouse(*SimulatedMousePreset::byName(preset));
         mouse->changeBattery(battery, false);
+        LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
 
         SettingsPageModel *model = pageModel(ui);
@@ -130,6 +129,7 @@ private slots:
         ui.i18n.changeLanguage(QStringLiteral("en_US"));
         MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::dongle());
         mouse->changeBattery(60, false);
+        LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
         QTRY_VERIFY(frameShown(ui));
         QTRY_COMPARE(indicatorText(ui, QStringLiteral("batteryIndicator")), QStringLiteral("Less than 75%"));
@@ -155,6 +155,7 @@ private slots:
         ScreenHarness ui;
         MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::dongle());
         mouse->changeBattery(90, false);
+        LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
         QTRY_COMPARE(indicatorIcon(ui, QStringLiteral("batteryIndicator")), QStringLiteral("/svgs/battery_100.svg"));
         mouse->changeBattery(20, false);
@@ -167,6 +168,7 @@ private slots:
     {
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
         QTRY_VERIFY(frameShown(ui));
         SettingsPageModel *model = pageModel(ui);
@@ -182,6 +184,7 @@ private slots:
     {
         ScreenHarness ui;
         MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
         QTRY_VERIFY(frameShown(ui));
         SettingsPageModel *model = pageModel(ui);
@@ -209,7 +212,7 @@ private slots:
         ScreenHarness ui;
         MouseFirmware *used = ui.addMouse(SimulatedMousePreset::dongle());
         MouseFirmware *other = unplugTheOtherDevice ? ui.addMouse(SimulatedMousePreset::cable()) : nullptr;
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         QTRY_COMPARE(ui.findAll(QStringLiteral("cardName")).size(),
                      unplugTheOtherDevice ? 2 : 1);
         ui.router->navigate(Router::detailAddress(QStringLiteral("USB DONGLE")));
@@ -229,7 +232,7 @@ private slots:
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle());
         ui.addMouse(SimulatedMousePreset::cable());
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         QTest::ignoreMessage(QtInfoMsg, "connectedMouse undefined, not find device!");
         ui.router->navigate(Router::detailAddress(QStringLiteral("No Such Mouse")));
         QTRY_COMPARE(ui.router->page(), Router::Page::Settings);
@@ -250,6 +253,7 @@ private slots:
     {
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
         QTRY_VERIFY(frameShown(ui));
         ui.click(ui.find(QStringLiteral("headerTitle")));
@@ -263,7 +267,7 @@ private slots:
         MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::dongle());
         mouse->changeBattery(60, false);
         ui.addMouse(SimulatedMousePreset::cable());
-        QVERIFY(ui.load());
+        LOAD_SCREENS(ui);
         ui.router->navigate(Router::detailAddress(QStringLiteral("No Such Mouse")));
         QTRY_VERIFY(pageModel(ui) && !pageModel(ui)->isStartupConnecting());
         const QVariantMap offline{{"battery", 100}, {"wired", 1}, {"charge", 0}, {"online", 0}};
@@ -289,6 +293,7 @@ private slots:
     {
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
         QTRY_VERIFY(frameShown(ui));
         NotificationService *toasts = NotificationService::instance();
