@@ -101,8 +101,8 @@ QCoro::Task<QByteArray> HidDeviceHandle::readP(ReplyFilter isReply)
 {
     auto pending = std::make_shared<PendingReply>();
     QTimer::singleShot(protocol::replyTimeout, pending.get(), [reply = pending.get()] { reply->settle({}); });
-    // The reader keeps no pointer to this handle; the handle only ever runs it
-    // while it is alive.
+    // Only this handle runs the reader (from its pending list), so `this` is
+    // alive whenever it runs; a passed-over report puts it back in front.
     auto reader = std::make_shared<ReportReader>();
     *reader = [this, pending, isReply, weakReader = std::weak_ptr<ReportReader>(reader)](const QByteArray &data) {
         if (pending->isSettled()) {
