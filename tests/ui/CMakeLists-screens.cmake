@@ -10,3 +10,8 @@ pelmar_add_test(settings_page SOURCES settings_page.cpp home_harness.h LIBS pelm
 
 # The demo mouse and its tray submenu.
 pelmar_add_test(home_demo SOURCES home_demo.cpp LIBS pelmar_demo pelmar_storage LABELS core)
+
+# Pictures for docs/screenshots and the animation's cost; scripts/screenshot-screens.sh runs it.
+add_executable(pelmar-screens home_screens_tool.cpp home_harness.h)
+target_include_directories(pelmar-screens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(pelmar-screens PRIVATE pelmar_ui pelmar_uiplugin Qt6::Test pelmar_warnings)

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Renders the home screen and the settings page (Chinese and English) over the
+# simulated mouse into docs/screenshots/, under Xvfb with OpenGL (the xcb
+# platform, not the software scene graph). With --measure [seconds] it prints
+# the home screen animation's CPU use (window shown, hidden, minimised) and the
+# peak memory instead.
+#
+# Uses $PELMAR_BUILD_DIR (default: build/); builds the pelmar-screens tool there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${PELMAR_BUILD_DIR:-$root/build}
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja
+fi
+cmake --build "$build_dir" --target pelmar-screens
+
+export QT_QPA_PLATFORM=xcb
+export QSG_INFO=1
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+# The pictures must not depend on the user's language or grants.
+PELMAR_DATA_DIR=$(mktemp -d)
+export PELMAR_DATA_DIR
+trap 'rm -rf "$PELMAR_DATA_DIR"' EXIT
+
+tool=$(find "$build_dir" -name pelmar-screens -type f -perm -u+x | head -n 1)
+if [ "${1:-}" = "--measure" ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --measure "${2:-10}"
+fi
+exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --screenshots "$root/docs/screenshots"
