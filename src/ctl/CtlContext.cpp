@@ -145,6 +145,13 @@ ConnectedMouse *CtlContext::connectMouse()
     return m_mouse.get();
 }
 
+std::optional<CtlContext::SessionParts> CtlContext::sessionParts()
+{
+    if (!setUpDevices())
+        return std::nullopt;
+    return SessionParts{*m_registry, *m_link, *m_store};
+}
+
 bool CtlContext::deviceAnswered() const
 {
     return m_tapped && m_tapped->reportsReceived() > 0;

@@ -60,6 +60,15 @@ public:
     // The mouse picked by --device, connected; null (after printing why) when
     // there is none.
     ConnectedMouse *connectMouse();
+    // What a device session is built on, set up on first call; nothing
+    // (after printing why) when no HID access can be had.
+    struct SessionParts
+    {
+        HidRegistry &registry;
+        DeviceLinkContext &link;
+        KeyValueStore &store;
+    };
+    std::optional<SessionParts> sessionParts();
     // Whether any input report came from a device so far.
     bool deviceAnswered() const;
     // The simulated mouse under --simulate, else null.
