@@ -227,6 +227,26 @@ private slots:
         QTRY_VERIFY(visibleItem(ui, QStringLiteral("addDeviceButton")));
     }
 
+    void secondVisitStillFollowsRemovals()
+    {
+        // Each page goes only after the next one has started; the one going
+        // must not switch off the monitor the new one listens to.
+        ScreenHarness ui;
+        MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        for (int visit = 0; visit < 2; ++visit) {
+            QVERIFY(openFromCard(ui));
+            QTRY_VERIFY(frameShown(ui));
+            ui.click(ui.find(QStringLiteral("headerTitle")));
+            QTRY_COMPARE(ui.router->page(), Router::Page::Home);
+        }
+        QVERIFY(openFromCard(ui));
+        QTRY_VERIFY(frameShown(ui));
+        ui.backend.unplug(mouse);
+        QTRY_COMPARE(ui.router->page(), Router::Page::Home);
+        QCOMPARE(ui.router->historyLength(), 1);
+    }
+
     void nameWithoutDeviceLeavesThePageBlank()
     {
         ScreenHarness ui;

@@ -30,8 +30,9 @@ HomeScreenModel::~HomeScreenModel()
     // An open chooser answers "cancelled" so the registry's request ends.
     m_closing = true;
     m_chooser->cancel();
-    if (HidRegistry *hid = registry())
-        hid->setDeviceChooser(nullptr);
+    // The chooser stays installed: the next home screen may already have put
+    // its own in place (pages go after their successor starts), and a left
+    // over one refuses every request that no button click allowed.
 }
 
 void HomeScreenModel::setRegistry(HidRegistry *registry)
