@@ -32,11 +32,11 @@ Window {
 
     Component {
         id: homePage
-        HomePage { router: appRouter }
+        HomeScreen { router: appRouter }
     }
     Component {
         id: settingsPage
-        SettingsPage { router: appRouter }
+        SettingsScreen { router: appRouter }
     }
     Component {
         id: notFoundPage

@@ -91,7 +91,7 @@ void TestNavigation::cleanup()
 void TestNavigation::startsOnHomePage()
 {
     QCOMPARE(address(), QStringLiteral("/"));
-    QCOMPARE(pageName(), QStringLiteral("homePage"));
+    QCOMPARE(pageName(), QStringLiteral("homeScreen"));
 }
 
 void TestNavigation::addressesOpenTheirPage_data()
@@ -100,8 +100,8 @@ void TestNavigation::addressesOpenTheirPage_data()
     QTest::addColumn<QString>("page");
     QTest::newRow("detail") << "/detail?productName=M1" << "settingsPage";
     QTest::newRow("detail.html") << "/detail.html?productName=M1" << "settingsPage";
-    QTest::newRow("unknown path") << "/nowhere" << "homePage";
-    QTest::newRow("index.html") << "/index.html" << "homePage";
+    QTest::newRow("unknown path") << "/nowhere" << "homeScreen";
+    QTest::newRow("index.html") << "/index.html" << "homeScreen";
     QTest::newRow("404") << "/404" << "notFoundPage";
 }
 
@@ -150,9 +150,9 @@ void TestNavigation::backGoesThroughHistory()
     QCOMPARE(pageName(), QStringLiteral("settingsPage"));
     QCOMPARE(page()->property("productName").toString(), QStringLiteral("M1"));
     goBack();
-    QCOMPARE(pageName(), QStringLiteral("homePage"));
+    QCOMPARE(pageName(), QStringLiteral("homeScreen"));
     goBack(); // nothing before the first page
-    QCOMPARE(pageName(), QStringLiteral("homePage"));
+    QCOMPARE(pageName(), QStringLiteral("homeScreen"));
     QCOMPARE(address(), QStringLiteral("/"));
 }
 
@@ -168,26 +168,22 @@ void TestNavigation::everyNavigationMakesAFreshPage()
 
 void TestNavigation::homeOpensSettingsOfTypedDevice()
 {
-    auto *field = pageChild<QQuickItem>(QStringLiteral("deviceNameField"));
-    QVERIFY(field);
-    QVERIFY(field->hasActiveFocus()); // typing works at once
-    for (const char key : QByteArrayLiteral("USB DONGLE"))
-        QTest::keyClick(window(), key);
-    click(pageChild<QQuickItem>(QStringLiteral("openDeviceButton")));
-
+    // An address typed by hand (or given by an embedding host) opens the
+    // settings page of that name; back returns home.
+    navigate(QStringLiteral("/detail?productName=USB%20DONGLE"));
     QCOMPARE(pageName(), QStringLiteral("settingsPage"));
-    QCOMPARE(address(), QStringLiteral("/detail?productName=USB%20DONGLE"));
     QCOMPARE(page()->property("productName").toString(), QStringLiteral("USB DONGLE"));
     QVERIFY(!pageChild<QQuickItem>(QStringLiteral("loadingText"))->isVisible());
 
-    click(pageChild<QQuickItem>(QStringLiteral("backButton")));
-    QCOMPARE(pageName(), QStringLiteral("homePage"));
+    QTest::keyClick(window(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(pageName(), QStringLiteral("homeScreen"));
+    QCOMPARE(address(), QStringLiteral("/"));
 }
 
 void TestNavigation::settingsPageShowsLoadingUntilAddressRead()
 {
     navigate(QStringLiteral("/detail?productName=M1"));
-    QQmlComponent component(&m_host->engine(), QUrl(QStringLiteral("qrc:/Pelmar/pages/SettingsPage.qml")));
+    QQmlComponent component(&m_host->engine(), QUrl(QStringLiteral("qrc:/Pelmar/settings/SettingsScreen.qml")));
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
 
     QObject *object = component.beginCreate(m_host->engine().rootContext());
@@ -229,20 +225,25 @@ void TestNavigation::interfaceLinksNavigate()
 
 void TestNavigation::languageSwitchChangesTextsAndTray()
 {
-    auto *english = findItem(window()->contentItem(), QStringLiteral("language_en_US"));
-    click(english);
+    auto *footer = findItem(window()->contentItem(), QStringLiteral("footerTip"));
+    QVERIFY(footer);
+    const QString chineseFooter = footer->property("text").toString();
+
+    click(findItem(window()->contentItem(), QStringLiteral("languageMenuButton")));
+    QTRY_VERIFY(findItem(window()->contentItem(), QStringLiteral("language_en_US")));
+    click(findItem(window()->contentItem(), QStringLiteral("language_en_US")));
     QCOMPARE(m_host->language().lang(), QStringLiteral("en_US"));
     QCOMPARE(m_host->store().getItem(QStringLiteral("language")), QStringLiteral("en_US"));
     QCOMPARE(m_host->tray()->quitAction()->text(), QStringLiteral("Quit"));
-    const QString englishPlaceholder = pageChild<QObject>(QStringLiteral("deviceNameField"))->property("placeholderText").toString();
+    const QString englishFooter = footer->property("text").toString();
+    QVERIFY(englishFooter != chineseFooter);
 
+    click(findItem(window()->contentItem(), QStringLiteral("languageMenuButton")));
+    QTRY_VERIFY(findItem(window()->contentItem(), QStringLiteral("language_zh_CN")));
     click(findItem(window()->contentItem(), QStringLiteral("language_zh_CN")));
     QCOMPARE(m_host->language().lang(), QStringLiteral("zh_CN"));
     QCOMPARE(m_host->tray()->quitAction()->text(), QStringLiteral("退出"));
-    const QString chinesePlaceholder = pageChild<QObject>(QStringLiteral("deviceNameField"))->property("placeholderText").toString();
-    QVERIFY(englishPlaceholder != chinesePlaceholder);
-    QCOMPARE(chinesePlaceholder, QStringLiteral("名称"));
-    QCOMPARE(englishPlaceholder, QStringLiteral("Name"));
+    QCOMPARE(footer->property("text").toString(), chineseFooter);
 }
 
 QTEST_MAIN(TestNavigation)

@@ -2,6 +2,8 @@
 
 #include "common/AppInfo.h"
 #include "common/Logging.h"
+#include "demo/DemoMenu.h"
+#include "demo/DemoMouse.h"
 #include "i18n/I18nSingleton.h"
 
 #include <QGuiApplication>
@@ -29,6 +31,8 @@ Host::Host(const HostOptions &options, const Environment &environment, QObject *
     , m_environment(environment)
     , m_store(environment.dataDirectory)
     , m_language(m_store)
+    , m_devices(std::make_unique<DeviceServices>(
+          environment.deviceBackend.value_or(DeviceServices::backendFor(options.demo)), m_store, m_language))
 {
     I18nSingleton::setInstance(&m_language);
     m_language.setTrayLanguageCommand([this](const QString &lang) { return updateTrayLanguage(lang); });
@@ -72,7 +76,10 @@ bool Host::createWindow(QString *error)
 
 bool Host::setUp(QString *error)
 {
-    m_tray = std::make_unique<Tray>(m_environment.trayImagePath);
+    Tray::MenuExtension demoMenu;
+    if (DemoMouse *mouse = m_devices->demoMouse())
+        demoMenu = [mouse](QMenu &menu, const QString &lang) { addDemoMenu(menu, *mouse, lang); };
+    m_tray = std::make_unique<Tray>(m_environment.trayImagePath, std::move(demoMenu));
     if (!m_tray->quitAction() || m_tray->icon()->contextMenu() != m_tray->menu()) {
         m_tray.reset();
         *error = QStringLiteral("the tray menu could not be created");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/DeviceServices.h"
 #include "host/HideOnClose.h"
 #include "host/HostOptions.h"
 #include "host/Tray.h"
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QQuickWindow;
 
@@ -45,6 +47,8 @@ public:
         QUrl mainQml = Host::mainQml;
         // Empty: the user's data folder.
         QString dataDirectory;
+        // Empty: chosen from the options (simulated mouse for --demo).
+        std::optional<DeviceServices::Backend> deviceBackend;
     };
     static Environment systemEnvironment();
 
@@ -69,6 +73,7 @@ public:
     KeyValueStore &store() { return m_store; }
     QQmlApplicationEngine &engine() { return m_engine; }
     bool demoMode() const { return m_options.demo; }
+    DeviceServices &devices() { return *m_devices; }
     bool closeHidesWindow() const { return m_environment.trayAvailable; }
 
     // The update_tray_language command.
@@ -92,6 +97,8 @@ private:
     Environment m_environment;
     KeyValueStore m_store;
     LanguageService m_language;
+    // Before the engine: pages reach the devices while they are destroyed.
+    std::unique_ptr<DeviceServices> m_devices;
     HideOnClose m_hideOnClose;
     std::unique_ptr<Tray> m_tray;
     QQmlApplicationEngine m_engine;

@@ -26,8 +26,9 @@ QString Tray::quitText(const QString &lang)
     return lang == QLatin1String("en_US") || lang == QLatin1String("en") ? englishQuit : chineseQuit;
 }
 
-Tray::Tray(const QString &imagePath, QObject *parent)
+Tray::Tray(const QString &imagePath, MenuExtension extension, QObject *parent)
     : QObject(parent)
+    , m_extension(std::move(extension))
     , m_icon(std::make_unique<QSystemTrayIcon>())
     , m_menu(makeMenu(startLanguage))
 {
@@ -75,6 +76,10 @@ QAction *Tray::quitAction() const
 std::unique_ptr<QMenu> Tray::makeMenu(const QString &lang)
 {
     auto menu = std::make_unique<QMenu>();
+    if (m_extension) {
+        m_extension(*menu, lang);
+        menu->addSeparator();
+    }
     auto *quit = new QAction(quitText(lang), menu.get());
     quit->setObjectName(quitItemId);
     quit->setData(quitItemId);

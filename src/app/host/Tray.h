@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -28,9 +29,14 @@ public:
     // "en_US" or "en", "退出" for everything else.
     static QString quitText(const QString &lang);
 
+    // Adds entries above the quit item each time the menu is built (the demo's
+    // simulated-mouse submenu), in the menu's language.
+    using MenuExtension = std::function<void(QMenu &menu, const QString &lang)>;
+
     // Builds the item, the menu and the icon (tooltip "Pelmar") and shows it.
     // An image that does not decode only gives a warning and an icon without image.
-    explicit Tray(const QString &imagePath = defaultImagePath, QObject *parent = nullptr);
+    explicit Tray(const QString &imagePath = defaultImagePath, MenuExtension extension = {},
+                  QObject *parent = nullptr);
     ~Tray() override;
 
     // The update_tray_language command: replaces the menu by a new one whose
@@ -51,6 +57,7 @@ signals:
 private:
     std::unique_ptr<QMenu> makeMenu(const QString &lang);
 
+    MenuExtension m_extension;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
 };

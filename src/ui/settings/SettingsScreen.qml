@@ -13,6 +13,8 @@ Rectangle {
     required property Router router
 
     readonly property alias model: pageModel
+    // The device this page is for, from its address ("" until read).
+    readonly property string productName: pageModel.productName
     readonly property QtObject session: pageModel.session
     readonly property bool connected: session !== null && session.deviceStatus
 
