@@ -4,8 +4,6 @@
 #include "device/link/MouseProtocol.h"
 #include "device/link/PendingReply.h"
 
-#include <QTimer>
-
 #include <chrono>
 #include <memory>
 
@@ -100,7 +98,7 @@ void HidDeviceHandle::fastForwardGlobalBuffer(qint64 time)
 QCoro::Task<QByteArray> HidDeviceHandle::readP(ReplyFilter isReply)
 {
     auto pending = std::make_shared<PendingReply>();
-    QTimer::singleShot(protocol::replyTimeout, pending.get(), [reply = pending.get()] { reply->settle({}); });
+    pending->expireAfter(protocol::replyTimeout);
     // Only this handle runs the reader (from its pending list), so `this` is
     // alive whenever it runs; a passed-over report puts it back in front.
     auto reader = std::make_shared<ReportReader>();

@@ -1,6 +1,8 @@
 #include "device/link/PendingReply.h"
 
-#include <QCoro/QCoroSignal>
+#include <QTimerEvent>
+
+#include <utility>
 
 namespace pelmar {
 
@@ -10,20 +12,40 @@ bool PendingReply::settle(const QByteArray &reply)
         return false;
     m_settled = true;
     m_reply = reply;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_delivered = true;
-            emit delivered();
-        },
-        Qt::QueuedConnection);
+    if (m_expiryTimer) {
+        killTimer(m_expiryTimer);
+        m_expiryTimer = 0;
+    }
+    QMetaObject::invokeMethod(this, &PendingReply::deliver, Qt::QueuedConnection);
     return true;
+}
+
+void PendingReply::deliver()
+{
+    m_delivered = true;
+    // Nothing of this object is touched after the resume: the waiter may
+    // have let it go.
+    if (auto waiter = std::exchange(m_waiter, {}))
+        waiter.resume();
+}
+
+void PendingReply::expireAfter(std::chrono::milliseconds timeout)
+{
+    if (m_settled || m_expiryTimer)
+        return;
+    m_expiryTimer = startTimer(timeout, Qt::PreciseTimer);
+}
+
+void PendingReply::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_expiryTimer)
+        return QObject::timerEvent(event);
+    settle({});
 }
 
 QCoro::Task<QByteArray> PendingReply::reply()
 {
-    if (!m_delivered)
-        co_await qCoro(this, &PendingReply::delivered);
+    co_await Delivery{this};
     co_return m_reply;
 }
 

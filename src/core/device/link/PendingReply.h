@@ -5,6 +5,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+#include <coroutine>
+
 namespace pelmar {
 
 // The reply one waiter is owed: the first settle() fixes it and later ones are
@@ -21,16 +24,35 @@ public:
     // Returns false when the reply was already settled.
     bool settle(const QByteArray &reply);
     bool isSettled() const { return m_settled; }
+    // Settles with an empty reply unless something else settles first. The
+    // timer goes with the settling: a reply that came in time leaves nothing
+    // registered on the event loop, however long this object lives on.
+    void expireAfter(std::chrono::milliseconds timeout);
 
-    // Waits for the settled reply. One waiter per object.
+    // Waits for the settled reply. One waiter per object; the waiter must keep
+    // this object alive while it waits.
     QCoro::Task<QByteArray> reply();
 
-signals:
-    void delivered();
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Resumes the waiter directly: one command would otherwise make and drop
+    // a signal connection for each of its waits.
+    struct Delivery
+    {
+        PendingReply *pending;
+        bool await_ready() const noexcept { return pending->m_delivered; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { pending->m_waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+
+    void deliver();
+
     bool m_settled = false;
     bool m_delivered = false;
+    int m_expiryTimer = 0;
+    std::coroutine_handle<> m_waiter;
     QByteArray m_reply;
 };
 
