@@ -1,6 +1,6 @@
 #include "keys/ButtonAction.h"
 
-#include "keys/JsonFields.h"
+#include "common/JsonFields.h"
 
 #include <array>
 #include <string_view>
@@ -26,12 +26,12 @@ bool isKnownMember(const std::string &name)
 
 bool readInt(const Json &object, const char *name, int &out)
 {
-    return jsonfields::readInt(object, name, out) != jsonfields::Read::Unusable;
+    return json::readInt(object, name, out) != json::Read::Unusable;
 }
 
 bool readText(const Json &object, const char *name, QString &out)
 {
-    return jsonfields::readText(object, name, out) != jsonfields::Read::Unusable;
+    return json::readText(object, name, out) != json::Read::Unusable;
 }
 
 } // namespace

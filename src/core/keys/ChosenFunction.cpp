@@ -1,6 +1,6 @@
 #include "keys/ChosenFunction.h"
 
-#include "keys/JsonFields.h"
+#include "common/JsonFields.h"
 
 namespace pelmar {
 
@@ -13,7 +13,7 @@ ChosenFunction withName(QString keyName, const KeyInfo &row)
 
 bool readByte(const nlohmann::ordered_json &json, const char *name, int &out)
 {
-    return jsonfields::readInt(json, name, out) == jsonfields::Read::Value && out >= 0 && out <= 255;
+    return json::readInt(json, name, out) == json::Read::Value && out >= 0 && out <= 255;
 }
 
 } // namespace
@@ -55,7 +55,7 @@ std::optional<ChosenFunction> ChosenFunction::fromJson(const nlohmann::ordered_j
         return std::nullopt;
     ChosenFunction chosen;
     const bool readable = readByte(json, "type", chosen.type)
-        && jsonfields::readText(json, "keyName", chosen.keyName) == jsonfields::Read::Value
+        && json::readText(json, "keyName", chosen.keyName) == json::Read::Value
         && readByte(json, "code1", chosen.code1)
         && readByte(json, "code2", chosen.code2)
         && readByte(json, "code3", chosen.code3);

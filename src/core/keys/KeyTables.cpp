@@ -1,7 +1,7 @@
 #include "keys/KeyTables.h"
 
 #include "common/Logging.h"
-#include "keys/JsonFields.h"
+#include "common/JsonFields.h"
 
 #include <QFile>
 
@@ -32,23 +32,23 @@ Json readResource(const QString &path)
 KeyInfo parseRow(const Json &row)
 {
     KeyInfo info;
-    info.name = jsonfields::text(row, "name");
-    info.desc = jsonfields::text(row, "desc");
-    info.code = jsonfields::text(row, "code");
-    info.lang = jsonfields::text(row, "lang");
-    jsonfields::readInt(row, "type", info.type);
-    jsonfields::readInt(row, "code1", info.code1);
-    jsonfields::readInt(row, "code2", info.code2);
-    jsonfields::readInt(row, "code3", info.code3);
+    info.name = json::text(row, "name");
+    info.desc = json::text(row, "desc");
+    info.code = json::text(row, "code");
+    info.lang = json::text(row, "lang");
+    json::readInt(row, "type", info.type);
+    json::readInt(row, "code1", info.code1);
+    json::readInt(row, "code2", info.code2);
+    json::readInt(row, "code3", info.code3);
     return info;
 }
 
 KeyGroup parseGroup(const Json &group)
 {
     KeyGroup parsed;
-    parsed.type = jsonfields::text(group, "type");
-    parsed.name = jsonfields::text(group, "name");
-    parsed.lang = jsonfields::text(group, "lang");
+    parsed.type = json::text(group, "type");
+    parsed.name = json::text(group, "name");
+    parsed.lang = json::text(group, "lang");
     // The data says true or 1.
     const auto show = group.find("show");
     parsed.show = show == group.end() || (show->is_boolean() ? show->get<bool>() : show->is_number() && show->get<double>() != 0);
@@ -70,7 +70,7 @@ KeySection parseSection(const Json &document, const char *name)
         qCCritical(lcKeys).noquote() << "Key table has no section" << name;
         return section;
     }
-    section.lang = jsonfields::text(*it, "lang");
+    section.lang = json::text(*it, "lang");
     const auto groups = it->find("list");
     if (groups != it->end() && groups->is_array()) {
         for (const Json &group : *groups) {

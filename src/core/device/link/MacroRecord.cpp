@@ -1,6 +1,6 @@
 #include "device/link/MacroRecord.h"
 
-#include "device/link/JsonMembers.h"
+#include "common/JsonFields.h"
 
 #include <algorithm>
 #include <array>
