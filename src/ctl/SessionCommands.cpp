@@ -195,18 +195,24 @@ QCoro::Task<int> importProfile(CtlContext &context, QStringList arguments)
     if (!session)
         co_return Failed;
 
+    using Outcome = ProfileTransfer::ImportOutcome;
     const auto result = ProfileTransfer::importProfile(text, session->deviceName(), *session->profile());
     const ProfileTransfer::Message message = ProfileTransfer::messageFor(result.outcome);
     if (message.status.isEmpty())
-        co_return context.fail(QStringLiteral("%1 is empty; nothing imported").arg(file.fileName()));
+        co_return context.usageError(QStringLiteral("%1 is empty; nothing imported").arg(file.fileName()));
     const Translate t = context.translate();
     QString line = t(message.titleKey);
     if (!message.descriptionKey.isEmpty())
         line += QStringLiteral(": ") + t(message.descriptionKey);
-    if (result.outcome != ProfileTransfer::ImportOutcome::Imported)
-        co_return context.fail(line);
-    context.print(QStringLiteral("%1: %2").arg(line, t(result.name)));
-    co_return Success;
+    if (result.outcome == Outcome::Imported) {
+        context.print(QStringLiteral("%1: %2").arg(line, t(result.name)));
+        co_return Success;
+    }
+    const QString refusal = QStringLiteral("cannot import %1: %2").arg(file.fileName(), line);
+    // A full list is the device's state; anything else is wrong with the file.
+    if (result.outcome == Outcome::ListFull)
+        co_return context.fail(refusal);
+    co_return context.usageError(refusal);
 }
 
 QCoro::Task<int> activateProfile(CtlContext &context, QStringList arguments)

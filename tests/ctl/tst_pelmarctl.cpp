@@ -1,5 +1,7 @@
 // pelmarctl as a user runs it: a separate process per command, on the
 // simulated mouse whose memory lives in the test's data folder.
+#include "CtlRun.h"
+
 #include "common/DataPaths.h"
 #include "device/sim/FirmwareProtocol.h"
 #include "device/sim/MacroImage.h"
@@ -8,8 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,18 +19,7 @@
 using namespace pelmar;
 using namespace pelmar::sim;
 
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList errLines() const { return err.split(u'\n', Qt::SkipEmptyParts); }
-    nlohmann::ordered_json json() const { return nlohmann::ordered_json::parse(out.toStdString()); }
-};
-
-} // namespace
+using Run = pelmar::test::CtlRun;
 
 class TestPelmarCtl : public QObject
 {
@@ -71,20 +60,7 @@ void TestPelmarCtl::init()
 
 Run TestPelmarCtl::run(const QStringList &arguments, const QProcessEnvironment &extra)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PELMAR_DATA_DIR"), m_data.path());
-    env.insert(QStringLiteral("PELMAR_NO_REAL_HID"), QStringLiteral("1"));
-    env.insert(extra);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(PELMARCTL), arguments);
-    Run result;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return pelmar::test::runCtl(m_data.path(), arguments, extra);
 }
 
 QByteArray TestPelmarCtl::memoryFile(const QString &preset) const
