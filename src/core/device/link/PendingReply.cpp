@@ -43,10 +43,4 @@ void PendingReply::timerEvent(QTimerEvent *event)
     settle({});
 }
 
-QCoro::Task<QByteArray> PendingReply::reply()
-{
-    co_await Delivery{this};
-    co_return m_reply;
-}
-
 } // namespace pelmar

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QObject>
 
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <coroutine>
 
@@ -29,24 +27,25 @@ public:
     // registered on the event loop, however long this object lives on.
     void expireAfter(std::chrono::milliseconds timeout);
 
-    // Waits for the settled reply. One waiter per object; the waiter must keep
-    // this object alive while it waits.
-    QCoro::Task<QByteArray> reply();
+    // Awaited for the settled reply. The waiter is resumed directly rather
+    // than through a signal connection or a coroutine of its own: every
+    // command waits twice, and those would be made and dropped each time.
+    struct Waiter
+    {
+        PendingReply *pending;
+        bool await_ready() const noexcept { return pending->m_delivered; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { pending->m_waiter = waiter; }
+        QByteArray await_resume() const { return pending->m_reply; }
+    };
+
+    // One waiter per object; the waiter must keep this object alive while it
+    // waits.
+    Waiter reply() { return Waiter{this}; }
 
 protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Resumes the waiter directly: one command would otherwise make and drop
-    // a signal connection for each of its waits.
-    struct Delivery
-    {
-        PendingReply *pending;
-        bool await_ready() const noexcept { return pending->m_delivered; }
-        void await_suspend(std::coroutine_handle<> waiter) noexcept { pending->m_waiter = waiter; }
-        void await_resume() const noexcept {}
-    };
-
     void deliver();
 
     bool m_settled = false;
