@@ -17,7 +17,7 @@ class CtlContext;
 struct CtlCommand
 {
     QString name;
-    QString arguments; // synopsis of the arguments, for the help
+    QString arguments; // synopsis of the arguments, for the help; empty: the command takes none
     QString summary;
     std::function<QCoro::Task<int>(CtlContext &context, QStringList arguments)> run;
 };

@@ -4,6 +4,7 @@
 #include "CtlContext.h"
 #include "ExitCode.h"
 #include "SettingsAssignment.h"
+#include "StatusLines.h"
 
 #include "device/hid/HidDeviceType.h"
 #include "device/link/ConnectedMouse.h"
@@ -19,10 +20,8 @@ QString hex4(int value)
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
 }
 
-QCoro::Task<int> listDevices(CtlContext &context, QStringList arguments)
+QCoro::Task<int> listDevices(CtlContext &context, QStringList)
 {
-    if (!arguments.isEmpty())
-        co_return context.usageError(QStringLiteral("list takes no arguments"));
     const auto devices = context.matchingDevices();
     if (!devices)
         co_return Failed;
@@ -47,10 +46,8 @@ QCoro::Task<int> listDevices(CtlContext &context, QStringList arguments)
     co_return Success;
 }
 
-QCoro::Task<int> showInfo(CtlContext &context, QStringList arguments)
+QCoro::Task<int> showInfo(CtlContext &context, QStringList)
 {
-    if (!arguments.isEmpty())
-        co_return context.usageError(QStringLiteral("info takes no arguments"));
     ConnectedMouse *mouse = context.connectMouse();
     if (!mouse)
         co_return Failed;
@@ -68,15 +65,10 @@ QCoro::Task<int> showInfo(CtlContext &context, QStringList arguments)
         co_return Success;
     }
     const Translate t = context.translate();
-    context.print(QStringLiteral("Connection: %1")
-                      .arg(t(mode == connect_mode::wired ? QStringLiteral("wiredConnect")
-                                                          : QStringLiteral("2.4GConnect"))));
+    context.print(connectionLine(mode, t));
     context.print(QStringLiteral("Firmware: %1").arg(version));
     if (battery) {
-        context.print(QStringLiteral("Battery: %1%%2")
-                          .arg(battery->battery_value)
-                          .arg(battery->charge_flag == 1 ? QStringLiteral(" (%1)").arg(t(QStringLiteral("charging")))
-                                                         : QString()));
+        context.print(batteryLine(battery->battery_value, battery->charge_flag, t));
     } else {
         context.print(QStringLiteral("Battery: unknown"));
     }
@@ -91,10 +83,8 @@ QCoro::Task<std::optional<MouseConfig>> readSettings(CtlContext &context, Connec
     co_return config;
 }
 
-QCoro::Task<int> showSettings(CtlContext &context, QStringList arguments)
+QCoro::Task<int> showSettings(CtlContext &context, QStringList)
 {
-    if (!arguments.isEmpty())
-        co_return context.usageError(QStringLiteral("settings takes no arguments"));
     ConnectedMouse *mouse = context.connectMouse();
     if (!mouse)
         co_return Failed;
@@ -137,10 +127,8 @@ QCoro::Task<int> setSettings(CtlContext &context, QStringList arguments)
     co_return Success;
 }
 
-QCoro::Task<int> showButtons(CtlContext &context, QStringList arguments)
+QCoro::Task<int> showButtons(CtlContext &context, QStringList)
 {
-    if (!arguments.isEmpty())
-        co_return context.usageError(QStringLiteral("buttons takes no arguments"));
     ConnectedMouse *mouse = context.connectMouse();
     if (!mouse)
         co_return Failed;
@@ -165,10 +153,8 @@ QCoro::Task<int> showButtons(CtlContext &context, QStringList arguments)
     co_return Success;
 }
 
-QCoro::Task<int> resetButtons(CtlContext &context, QStringList arguments)
+QCoro::Task<int> resetButtons(CtlContext &context, QStringList)
 {
-    if (!arguments.isEmpty())
-        co_return context.usageError(QStringLiteral("reset-buttons takes no arguments"));
     ConnectedMouse *mouse = context.connectMouse();
     if (!mouse)
         co_return Failed;

@@ -4,6 +4,7 @@
 #include "CommandRegistry.h"
 #include "CtlContext.h"
 #include "ExitCode.h"
+#include "StatusLines.h"
 
 #include "device/hid/HidRegistry.h"
 #include "device/link/ConnectedMouse.h"
@@ -78,10 +79,8 @@ QString buttonLabel(const ButtonAction &button, const Translate &t)
     return button.type == ActionType::Macro ? button.keyName : t(button.keyName);
 }
 
-QCoro::Task<int> showStatus(CtlContext &context, QStringList arguments)
+QCoro::Task<int> showStatus(CtlContext &context, QStringList)
 {
-    if (!arguments.isEmpty())
-        co_return context.usageError(QStringLiteral("status takes no arguments"));
     SessionPtr session = co_await connectSession(context);
     if (!session)
         co_return Failed;
@@ -109,13 +108,10 @@ QCoro::Task<int> showStatus(CtlContext &context, QStringList arguments)
         co_return Success;
     }
 
-    const bool wired = s.connectMode() == connect_mode::wired;
     context.print(QStringLiteral("Device: %1").arg(s.deviceName()));
-    context.print(QStringLiteral("Connection: %1").arg(t(wired ? QStringLiteral("wiredConnect") : QStringLiteral("2.4GConnect"))));
+    context.print(connectionLine(s.connectMode(), t));
     context.print(QStringLiteral("Firmware: %1").arg(s.deviceVersion()));
-    context.print(QStringLiteral("Battery: %1%%2")
-                      .arg(s.battery())
-                      .arg(s.chargeFlag() == 1 ? QStringLiteral(" (%1)").arg(t(QStringLiteral("charging"))) : QString()));
+    context.print(batteryLine(s.battery(), s.chargeFlag(), t));
     context.print(QStringLiteral("Macro type 4: %1").arg(s.hasMacroType4() ? QStringLiteral("yes") : QStringLiteral("no")));
     context.print(QStringLiteral("Buttons:"));
     for (const ButtonAction &button : buttons) {
@@ -132,10 +128,8 @@ QCoro::Task<int> showStatus(CtlContext &context, QStringList arguments)
     co_return Success;
 }
 
-QCoro::Task<int> listProfiles(CtlContext &context, QStringList arguments)
+QCoro::Task<int> listProfiles(CtlContext &context, QStringList)
 {
-    if (!arguments.isEmpty())
-        co_return context.usageError(QStringLiteral("profiles takes no arguments"));
     SessionPtr session = co_await connectSession(context);
     if (!session)
         co_return Failed;
@@ -238,10 +232,8 @@ QCoro::Task<int> activateProfile(CtlContext &context, QStringList arguments)
     co_return Success;
 }
 
-QCoro::Task<int> restoreFactory(CtlContext &context, QStringList arguments)
+QCoro::Task<int> restoreFactory(CtlContext &context, QStringList)
 {
-    if (!arguments.isEmpty())
-        co_return context.usageError(QStringLiteral("restore-factory takes no arguments"));
     SessionPtr session = co_await connectSession(context);
     if (!session)
         co_return Failed;
@@ -265,10 +257,8 @@ QCoro::Task<int> resetButton(CtlContext &context, QStringList arguments)
     co_return Success;
 }
 
-QCoro::Task<int> listMacros(CtlContext &context, QStringList arguments)
+QCoro::Task<int> listMacros(CtlContext &context, QStringList)
 {
-    if (!arguments.isEmpty())
-        co_return context.usageError(QStringLiteral("macros takes no arguments"));
     SessionPtr session = co_await connectSession(context);
     if (!session)
         co_return Failed;

@@ -29,6 +29,11 @@ QString storedLanguage()
 
 QCoro::Task<> runCommand(CtlContext &context, const CtlCommand &command, QStringList arguments)
 {
+    // A command whose synopsis names no arguments takes none.
+    if (command.arguments.isEmpty() && !arguments.isEmpty()) {
+        QCoreApplication::exit(context.usageError(QStringLiteral("%1 takes no arguments").arg(command.name)));
+        co_return;
+    }
     const int status = co_await command.run(context, std::move(arguments));
     QCoreApplication::exit(status);
 }
