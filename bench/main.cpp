@@ -115,8 +115,6 @@ QCoro::Task<double> commandsPerSecond(BenchRig &rig)
     co_return throughputCommands / (clock.nsecsElapsed() / 1e9);
 }
 
-// The simulated mouse alone, without the program's channel: what the model
-// itself costs per round trip.
 // What one 1 ms precise timer costs on this machine's event loop: the floor
 // under every figure above, whatever the link or the model do.
 QCoro::Task<double> timerFloor(int count)
@@ -133,10 +131,12 @@ QCoro::Task<double> timerFloor(int count)
     co_return clock.nsecsElapsed() / 1e6;
 }
 
+// The simulated mouse alone, without the program's channel: what the model
+// itself costs per round trip. Milliseconds for `count` round trips.
 QCoro::Task<double> firmwareRoundTrips(BenchRig &rig, int count)
 {
     const HidDevicePtr device = rig.device();
-    QByteArray data(64, '\0');
+    QByteArray data(protocol::frameSize - 1, '\0');
     data[0] = char(protocol::commandMarker);
     data[1] = char(protocol::command::version);
     QString error;
@@ -151,18 +151,8 @@ QCoro::Task<double> firmwareRoundTrips(BenchRig &rig, int count)
 
 QCoro::Task<double> firmwareRoundTripsPerSecond(BenchRig &rig)
 {
-    const HidDevicePtr device = rig.device();
-    QByteArray data(64, '\0');
-    data[0] = char(protocol::commandMarker);
-    data[1] = char(protocol::command::version);
-    QString error;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < throughputCommands; ++i) {
-        device->sendReport(protocol::reportId, data, &error);
-        co_await qCoro(device.get(), &HidDevice::inputReport);
-    }
-    co_return throughputCommands / (clock.nsecsElapsed() / 1e9);
+    const double ms = co_await firmwareRoundTrips(rig, throughputCommands);
+    co_return throughputCommands / (ms / 1e3);
 }
 
 QCoro::Task<int> runBenchmarks()
