@@ -1,6 +1,7 @@
 #include "host/Host.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -75,6 +76,8 @@ private slots:
     void trayFollowsLanguageChanges();
     void trayCommandBeforeSetUpSucceeds();
     void brokenWindowFailsStartUp();
+    void demoModeAddsSimulatedMouseMenuAboveQuit_data();
+    void demoModeAddsSimulatedMouseMenuAboveQuit();
 };
 
 void TestHostWindow::windowFollowsTheWindowTable()
@@ -225,6 +228,54 @@ void TestHostWindow::brokenWindowFailsStartUp()
     QVERIFY(message.startsWith(QLatin1String("error while running Pelmar: ")));
     QVERIFY(message.endsWith(error));
     QCOMPARE(Host::setupFailedExitCode, 101);
+}
+
+void TestHostWindow::demoModeAddsSimulatedMouseMenuAboveQuit_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("submenuTitle");
+    QTest::addColumn<QString>("quitText");
+    QTest::newRow("zh_CN") << "zh_CN" << "模拟鼠标" << "退出";
+    QTest::newRow("en_US") << "en_US" << "Simulated mouse" << "Quit";
+}
+
+void TestHostWindow::demoModeAddsSimulatedMouseMenuAboveQuit()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, submenuTitle);
+    QFETCH(QString, quitText);
+
+    QTemporaryDir dataDir;
+    pelmar::KeyValueStore(dataDir.path()).setItem(QStringLiteral("language"), lang);
+    Host::Environment environment;
+    environment.trayAvailable = true;
+    environment.dataDirectory = dataDir.path();
+    environment.deviceBackend = pelmar::DeviceServices::Backend::Simulated;
+    HostOptions options;
+    options.demo = true;
+    QString error;
+    {
+        Host host(options, environment);
+        QVERIFY2(host.createWindow(&error) && host.setUp(&error), qPrintable(error));
+
+        QVERIFY(host.devices().demoMouse());
+        const QList<QAction *> actions = host.tray()->menu()->actions();
+        QVERIFY(actions.size() >= 3);
+        QVERIFY(actions.first()->menu());
+        QCOMPARE(actions.first()->text(), submenuTitle);
+        QCOMPARE(actions.last(), host.tray()->quitAction());
+        QCOMPARE(actions.last()->text(), quitText);
+    }
+
+    // Without the demo the menu is the quit item alone.
+    QTemporaryDir plainDir;
+    Host::Environment plain = environment;
+    plain.dataDirectory = plainDir.path();
+    plain.deviceBackend = pelmar::DeviceServices::Backend::None;
+    Host plainHost(HostOptions{}, plain);
+    QVERIFY2(plainHost.createWindow(&error) && plainHost.setUp(&error), qPrintable(error));
+    QVERIFY(!plainHost.devices().demoMouse());
+    QCOMPARE(plainHost.tray()->menu()->actions().size(), 1);
 }
 
 QTEST_MAIN(TestHostWindow)
