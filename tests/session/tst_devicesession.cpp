@@ -1,3 +1,4 @@
+#include "ButtonTableOf.h"
 #include "SessionRig.h"
 #include "StorageProbe.h"
 
@@ -18,20 +19,7 @@ const QString cableName = SimulatedMousePreset::cable().productName;
 
 const QList<int> connectCommands{command::version, command::battery, command::keyTableRead, command::settingsRead};
 
-ButtonTable tableOf(std::initializer_list<std::array<int, 4>> entries)
-{
-    ButtonTable table;
-    for (const auto &entry : entries) {
-        ButtonAction action;
-        action.index = action.keyValue = int(table.size());
-        action.type = entry[0];
-        action.code1 = entry[1];
-        action.code2 = entry[2];
-        action.code3 = entry[3];
-        table.append(action);
-    }
-    return table;
-}
+using test::buttonTableOf;
 
 QByteArray entryBytes(const QByteArray &table, int entry)
 {
@@ -228,7 +216,7 @@ void TestDeviceSession::connectNamesReadButtons()
         // Empty (0), erased (255), a key, a macro and a consumer key.
         auto direct = rig.directMouse(firmware);
         QVERIFY(QCoro::waitFor(direct->setMouseKeys(
-            tableOf({{0, 9, 9, 9}, {255, 9, 9, 9}, {16, 1, 6, 0}, {112, 1, 0, 3}, {112, 5, 0, 2}}))));
+            buttonTableOf({{0, 9, 9, 9}, {255, 9, 9, 9}, {16, 1, 6, 0}, {112, 1, 0, 3}, {112, 5, 0, 2}}))));
     }
     rig.session->macro()->initMacro(cableName);
     MacroRecord first;
@@ -294,7 +282,7 @@ void TestDeviceSession::timeOutOnEachStep()
     firmware->changeBattery(80, false);
     {
         auto direct = rig.directMouse(firmware);
-        QVERIFY(QCoro::waitFor(direct->setMouseKeys(tableOf({{32, 2, 0, 0}, {32, 1, 0, 0}, {32, 4, 0, 0}, {32, 8, 0, 0}, {32, 16, 0, 0}}))));
+        QVERIFY(QCoro::waitFor(direct->setMouseKeys(buttonTableOf({{32, 2, 0, 0}, {32, 1, 0, 0}, {32, 4, 0, 0}, {32, 8, 0, 0}, {32, 16, 0, 0}}))));
         MouseConfig config = *ProfileStore::defaultProfiles().at(0).defaultConfig();
         config.dpi1_value = 1234;
         QCoro::waitFor(direct->setMouseConfigData(config));
@@ -496,7 +484,7 @@ void TestDeviceSession::resetSingleKeyRestoresOneButton()
     sim::MouseFirmware *firmware = rig.addMouse(SimulatedMousePreset::cable());
     {
         auto direct = rig.directMouse(firmware);
-        QVERIFY(QCoro::waitFor(direct->setMouseKeys(tableOf({{32, 1, 0, 0}, {32, 2, 0, 0}, {16, 1, 6, 0}, {16, 0, 4, 0}, {32, 16, 0, 0}}))));
+        QVERIFY(QCoro::waitFor(direct->setMouseKeys(buttonTableOf({{32, 1, 0, 0}, {32, 2, 0, 0}, {16, 1, 6, 0}, {16, 0, 4, 0}, {32, 16, 0, 0}}))));
     }
     QVERIFY(rig.connect());
     QSignalSpy frames(firmware, &sim::MouseFirmware::frameReceived);

@@ -1,6 +1,7 @@
 // The mouse's commands against the simulated firmware, which decodes every
 // frame on its own and refuses what breaks the protocol.
 
+#include "ButtonTableOf.h"
 #include "MacroBuilders.h"
 
 #include "common/DataPaths.h"
@@ -58,20 +59,7 @@ struct SimRig
     }
 };
 
-ButtonTable buttons(std::initializer_list<std::array<int, 4>> entries)
-{
-    ButtonTable table;
-    for (const auto &entry : entries) {
-        ButtonAction action;
-        action.index = action.keyValue = int(table.size());
-        action.type = entry[0];
-        action.code1 = entry[1];
-        action.code2 = entry[2];
-        action.code3 = entry[3];
-        table.append(action);
-    }
-    return table;
-}
+using test::buttonTableOf;
 
 } // namespace
 
@@ -123,7 +111,7 @@ private slots:
     void buttonTableRoundTrip()
     {
         SimRig rig;
-        const ButtonTable table = buttons({{32, 2, 0, 0}, {16, 1, 6, 0}, {112, 0, 0, 3}, {48, 0xE9, 0, 0}, {240, 1, 3, 0}});
+        const ButtonTable table = buttonTableOf({{32, 2, 0, 0}, {16, 1, 6, 0}, {112, 0, 0, 3}, {48, 0xE9, 0, 0}, {240, 1, 3, 0}});
         QVERIFY(QCoro::waitFor(rig.mouse->setMouseKeys(table)));
         std::optional<ButtonTable> read = QCoro::waitFor(rig.mouse->getMouseKeys());
         QVERIFY(read);
@@ -134,7 +122,7 @@ private slots:
         QCoro::waitFor(rig.mouse->resetAllMouseKeys());
         read = QCoro::waitFor(rig.mouse->getMouseKeys());
         QVERIFY(read);
-        QCOMPARE(read->mid(0, 5), buttons({{32, 1, 0, 0}, {32, 2, 0, 0}, {32, 4, 0, 0}, {32, 8, 0, 0}, {32, 16, 0, 0}}));
+        QCOMPARE(read->mid(0, 5), buttonTableOf({{32, 1, 0, 0}, {32, 2, 0, 0}, {32, 4, 0, 0}, {32, 8, 0, 0}, {32, 16, 0, 0}}));
         QCOMPARE(rig.firmware->buttonTable().mid(36, 4), QByteArray(4, '\0'));
         QVERIFY2(rig.firmware->protocolErrors().isEmpty(), qPrintable(rig.protocolErrors()));
     }
@@ -169,7 +157,7 @@ private slots:
     {
         SimRig rig;
         auto upload = rig.mouse->setMacro({pressA()});
-        auto keys = rig.mouse->setMouseKeys(buttons({{112, 0, 0, 0}, {32, 2, 0, 0}, {32, 4, 0, 0}, {32, 8, 0, 0}, {32, 16, 0, 0}}));
+        auto keys = rig.mouse->setMouseKeys(buttonTableOf({{112, 0, 0, 0}, {32, 2, 0, 0}, {32, 4, 0, 0}, {32, 8, 0, 0}, {32, 16, 0, 0}}));
         QVERIFY(QCoro::waitFor(keys));
         QVERIFY(QCoro::waitFor(upload).ok());
         QCOMPARE(rig.commandCodes(), (QList<int>{13, 9, 13, 16}));
