@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTouchEvent>
 
+#include <cmath>
 #include <numbers>
 
 namespace pelmar {
@@ -33,6 +34,31 @@ double radiansToDegrees(double radians)
 }
 
 constexpr int fallbackRefreshRate = 60;
+
+// Glow sprites come in radius steps of a quarter device pixel and whole hue
+// degrees; each is drawn scaled to the particle's exact radius, so only the
+// hue is rounded (by at most half a degree, below one colour level).
+constexpr double spriteRadiusStep = 0.25;
+constexpr int spriteHueCount = 360;
+// Enough for every hue at every radius of a normal screen; beyond it (a very
+// high scale factor) the cache starts over rather than grow without bound.
+constexpr qsizetype spriteCacheLimit = 8192;
+
+int spriteRadiusBucket(double deviceRadius)
+{
+    return std::max(1, int(std::ceil(deviceRadius / spriteRadiusStep)));
+}
+
+double spriteRadius(int radiusBucket)
+{
+    return radiusBucket * spriteRadiusStep;
+}
+
+// The sprite's pixels reach one pixel past the glow's edge on every side.
+int spriteSide(int radiusBucket)
+{
+    return int(std::ceil(2 * spriteRadius(radiusBucket))) + 2;
+}
 
 } // namespace
 
@@ -106,6 +132,7 @@ void ParticleBackground::restart()
         m_canvas.setDevicePixelRatio(1.0);
         m_canvas.fill(clearColor);
     }
+    m_spriteCache.clear();
     m_simulation.restart(drawingSize, nowMs());
     ++m_restartCount;
     m_canvasDirty = true;
@@ -178,16 +205,53 @@ void ParticleBackground::drawRings(QPainter &painter)
     }
 }
 
+const QImage &ParticleBackground::particleSprite(double deviceRadius, double hue)
+{
+    const int radiusBucket = spriteRadiusBucket(deviceRadius);
+    const int hueBucket = int(std::lround(hue)) % spriteHueCount;
+    const quint32 key = quint32(radiusBucket) << 16 | quint32(hueBucket);
+    if (const auto found = m_spriteCache.constFind(key); found != m_spriteCache.cend())
+        return *found;
+
+    if (m_spriteCache.size() >= spriteCacheLimit)
+        m_spriteCache.clear();
+    const int side = spriteSide(radiusBucket);
+    const double radius = spriteRadius(radiusBucket);
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QPointF centre(side / 2.0, side / 2.0);
+    // Full strength here; each particle's own opacity is applied when drawn.
+    QRadialGradient gradient(centre, radius);
+    gradient.setColorAt(0, hsla(hueBucket, 1.0, 0.9, 1.0));
+    gradient.setColorAt(1, Qt::transparent);
+    painter.setBrush(gradient);
+    painter.drawEllipse(centre, radius, radius);
+    painter.end();
+    return *m_spriteCache.insert(key, sprite);
+}
+
 void ParticleBackground::drawParticles(QPainter &painter, double now)
 {
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Particle &p : m_simulation.particles()) {
-        const QPointF centre(p.x, p.y);
-        QRadialGradient gradient(centre, p.size);
-        gradient.setColorAt(0, hsla(p.hue, 1.0, 0.9, m_simulation.drawOpacity(p, now)));
-        gradient.setColorAt(1, Qt::transparent);
-        painter.setBrush(gradient);
-        painter.drawEllipse(centre, p.size, p.size);
+        const double opacity = m_simulation.drawOpacity(p, now);
+        if (opacity <= 0)
+            continue;
+        const double radius = p.size * m_pixelRatio;
+        const QImage &sprite = particleSprite(radius, p.hue);
+        const double halfSide = sprite.width() / 2.0 * radius
+                                / spriteRadius(spriteRadiusBucket(radius));
+        const QRectF target(p.x * m_pixelRatio - halfSide, p.y * m_pixelRatio - halfSide,
+                            2 * halfSide, 2 * halfSide);
+        painter.setOpacity(std::min(opacity, 1.0));
+        painter.drawImage(target, sprite);
     }
+    painter.restore();
 }
 
 QSGNode *ParticleBackground::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)

@@ -2,6 +2,7 @@
 
 #include "home/ParticleSimulation.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
@@ -57,11 +58,15 @@ private:
     double currentPixelRatio() const;
     void drawRings(QPainter &painter);
     void drawParticles(QPainter &painter, double nowMs);
+    const QImage &particleSprite(double deviceRadius, double hue);
 
     ParticleSimulation m_simulation;
     QImage m_canvas;
     QTimer m_frameTimer;
     QPointer<QQuickWindow> m_window;
+    // Pre-rendered particle glows by radius and hue bucket, in device pixels;
+    // a gradient per particle per frame is what made drawing expensive.
+    QHash<quint32, QImage> m_spriteCache;
     QMetaObject::Connection m_visibilityConnection;
     QMetaObject::Connection m_screenConnection;
     double m_pixelRatio = 1.0;
