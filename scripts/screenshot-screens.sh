@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Renders the home screen and the settings page (Chinese and English) over the
-# simulated mouse into docs/screenshots/, under Xvfb with OpenGL (the xcb
-# platform, not the software scene graph). With --measure [seconds] it prints
-# the home screen animation's CPU use (window shown, hidden, minimised) and the
-# peak memory instead.
+# Renders the screens (Chinese and English) over the simulated mouse into
+# docs/screenshots/, under Xvfb with OpenGL (the xcb platform, not the
+# software scene graph). `--only home,dpi` renders only those sets; `--list`
+# names the sets. With --measure [seconds] it prints the home screen
+# animation's CPU use (window shown, hidden, minimised) and the peak memory
+# instead.
 #
 # Uses $PELMAR_BUILD_DIR (default: build/); builds the pelmar-screens tool there.
 set -euo pipefail
@@ -27,4 +28,7 @@ tool=$(find "$build_dir" -name pelmar-screens -type f -perm -u+x | head -n 1)
 if [ "${1:-}" = "--measure" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --measure "${2:-10}"
 fi
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --screenshots "$root/docs/screenshots"
+if [ "${1:-}" = "--list" ]; then
+    QT_QPA_PLATFORM=offscreen exec "$tool" --list
+fi
+exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --screenshots "$root/docs/screenshots" "$@"

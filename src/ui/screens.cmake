@@ -64,3 +64,9 @@ if(NOT TARGET pelmar_demo)
     target_include_directories(pelmar_demo PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src/core)
     target_link_libraries(pelmar_demo PUBLIC Qt6::Widgets pelmar_hid pelmar_sim PRIVATE pelmar_warnings)
 endif()
+
+# Each screen's folder lists its own files in <folder>/feature.cmake, appending
+# to the lists above with paths relative to src/ui.
+foreach(screen buttons macroeditor macros dpi performance maintenance profiles)
+    include(${CMAKE_CURRENT_LIST_DIR}/${screen}/feature.cmake OPTIONAL)
+endforeach()

@@ -1,14 +1,18 @@
-// pelmar-screens: renders the home screen and the settings page of the real
-// main window over the simulated mouse, for the pictures in docs/screenshots,
-// and measures what the home screen's animation costs.
+// pelmar-screens: renders the screens of the real main window over the
+// simulated mouse, for the pictures in docs/screenshots, and measures what the
+// home screen's animation costs.
 //
-//   pelmar-screens --screenshots <folder>
+//   pelmar-screens --screenshots <folder> [--only set,set...]
+//   pelmar-screens --list
 //   pelmar-screens --measure [seconds]
+//
+// The home screen and settings frame make the set "home"; each screen adds
+// its own set (screen_shots.h).
 //
 // Run it on a real display or under Xvfb with the xcb platform; the scene
 // graph then draws with OpenGL, as the program does.
 
-#include "home_harness.h"
+#include "screen_shots.h"
 
 #include "device/sim/SimulatedMousePreset.h"
 
@@ -28,34 +32,15 @@ Q_IMPORT_QML_PLUGIN(PelmarPlugin)
 using pelmar::Router;
 using pelmar::sim::SimulatedMousePreset;
 using pelmar::test::ScreenHarness;
+using pelmar::test::runFor;
 
 namespace {
 
 QTextStream out(stdout);
 
-// Lets the event loop (and the animation) run for `ms`.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
     return QTest::qWaitFor(condition, timeoutMs);
-}
-
-bool save(ScreenHarness &ui, const QString &folder, const QString &name)
-{
-    const QImage image = ui.window->grabWindow();
-    const QString path = QDir(folder).filePath(name);
-    if (image.isNull() || !image.save(path)) {
-        out << "could not save " << path << Qt::endl;
-        return false;
-    }
-    out << "wrote " << path << " (" << image.width() << "x" << image.height() << ")" << Qt::endl;
-    return true;
 }
 
 bool frameShown(const ScreenHarness &ui)
@@ -64,32 +49,49 @@ bool frameShown(const ScreenHarness &ui)
     return header && header->isVisible();
 }
 
-int screenshots(const QString &folder)
+bool homeShots(const QString &folder)
 {
-    QDir().mkpath(folder);
     ScreenHarness ui;
     pelmar::sim::MouseFirmware *receiver = ui.addMouse(SimulatedMousePreset::dongle());
     receiver->changeBattery(60, false);
     if (!ui.load() || !ui.showsScreens()) {
         out << "the main window does not show the screens" << Qt::endl;
-        return 1;
+        return false;
     }
     bool ok = waitUntil([&] { return ui.find(QStringLiteral("cardName")) != nullptr; });
     runFor(3000); // particles and trails build up
-    ok = ok && save(ui, folder, QStringLiteral("home.png"));
+    ok = ok && pelmar::test::saveWindow(ui, folder, QStringLiteral("home.png"));
 
     ui.i18n.changeLanguage(QStringLiteral("en_US"));
     runFor(1000);
-    ok = ok && save(ui, folder, QStringLiteral("home_en.png"));
+    ok = ok && pelmar::test::saveWindow(ui, folder, QStringLiteral("home_en.png"));
 
     ui.router->navigate(Router::detailAddress(QStringLiteral("USB DONGLE")));
     ok = ok && waitUntil([&] { return frameShown(ui); });
     runFor(1000);
-    ok = ok && save(ui, folder, QStringLiteral("settings_en.png"));
+    ok = ok && pelmar::test::saveWindow(ui, folder, QStringLiteral("settings_en.png"));
 
     ui.i18n.changeLanguage(QStringLiteral("zh_CN"));
     runFor(500);
-    ok = ok && save(ui, folder, QStringLiteral("settings.png"));
+    ok = ok && pelmar::test::saveWindow(ui, folder, QStringLiteral("settings.png"));
+    return ok;
+}
+
+const pelmar::test::ShotSet homeSet(QStringLiteral("home"), homeShots);
+
+int screenshots(const QString &folder, const QStringList &only)
+{
+    QDir().mkpath(folder);
+    bool ok = true;
+    for (const auto &[name, run] : pelmar::test::shotSets()) {
+        if (!only.isEmpty() && !only.contains(name))
+            continue;
+        out << "== " << name << Qt::endl;
+        if (!run(folder)) {
+            out << "set " << name << " failed" << Qt::endl;
+            ok = false;
+        }
+    }
     return ok ? 0 : 1;
 }
 
@@ -147,13 +149,22 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("screenshots"), QStringLiteral("Write the pictures to <folder>."),
                       QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("only"), QStringLiteral("Render only these sets (comma-separated)."),
+                      QStringLiteral("sets")});
+    parser.addOption({QStringLiteral("list"), QStringLiteral("List the sets of pictures.")});
     parser.addOption({QStringLiteral("measure"), QStringLiteral("Measure CPU use for <seconds> each."),
                       QStringLiteral("seconds")});
     parser.addHelpOption();
     parser.process(app);
 
+    if (parser.isSet(QStringLiteral("list"))) {
+        for (const auto &set : pelmar::test::shotSets())
+            out << set.first << Qt::endl;
+        return 0;
+    }
     if (parser.isSet(QStringLiteral("screenshots")))
-        return screenshots(parser.value(QStringLiteral("screenshots")));
+        return screenshots(parser.value(QStringLiteral("screenshots")),
+                           parser.value(QStringLiteral("only")).split(QLatin1Char(','), Qt::SkipEmptyParts));
     if (parser.isSet(QStringLiteral("measure")))
         return measure(std::max(1, parser.value(QStringLiteral("measure")).toInt()));
     parser.showHelp(2);

@@ -1,6 +1,7 @@
 #include "i18n/LanguageService.h"
 
 #include "common/Logging.h"
+#include "i18n/AddedTexts.h"
 #include "i18n/LocaleTable.h"
 #include "i18n/Placeholders.h"
 #include "storage/KeyValueStore.h"
@@ -89,6 +90,10 @@ QString LanguageService::lookup(const QString &key) const
     if (auto text = LocaleTable::forLanguage(m_lang).text(key))
         return *text;
     if (auto text = LocaleTable::forLanguage(chinese).text(key))
+        return *text;
+    if (auto text = AddedTexts::instance().text(m_lang, key))
+        return *text;
+    if (auto text = AddedTexts::instance().text(chinese, key))
         return *text;
     return key;
 }

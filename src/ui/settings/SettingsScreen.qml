@@ -80,6 +80,11 @@ Rectangle {
                     Layout.fillHeight: true
                     Layout.minimumHeight: 708
                     displayName: pageModel.displayName
+
+                    ProfilesPanel {
+                        anchors.fill: parent
+                        session: page.session
+                    }
                 }
 
                 SettingsTabs {
@@ -87,10 +92,19 @@ Rectangle {
                     Layout.fillHeight: true
                     Layout.minimumWidth: 1030 + 2 * 12
                     session: page.session
+                    macroViews: pageMacroViews
                     onTabSelected: key => pageModel.selectTab(key)
                 }
             }
         }
+    }
+
+    // Over the whole page, under the toasts.
+    MacroViews {
+        id: pageMacroViews
+        objectName: "macroViews"
+        anchors.fill: parent
+        session: page.session
     }
 
     ToastOverlay {}

@@ -12,6 +12,8 @@ Item {
 
     objectName: "settingsTabs"
     required property QtObject session
+    // The page's full-window macro views, for the button screen's Macro tab.
+    property Item macroViews: null
     signal tabSelected(string key)
 
     // Position 1 is selected when the page opens. View state only: the
@@ -25,6 +27,20 @@ Item {
         { key: "mousesetting", title: "otherSetting", icon: "../assets/svgs/tab_mousesetting.svg" }
     ]
 
+    function selectTab(index) {
+        currentIndex = index;
+        tabSelected(tabModel[index].key);
+    }
+
+    // Arrow keys on a focused tab select its neighbour and move the focus along.
+    function stepTab(from, step) {
+        const to = Math.max(0, Math.min(tabModel.length - 1, from + step));
+        selectTab(to);
+        const tab = tabRepeater.itemAt(to);
+        if (tab)
+            tab.forceActiveFocus();
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
@@ -37,9 +53,12 @@ Item {
             Row {
                 id: tabBar
                 objectName: "tabBar"
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: { I18n.revision; return I18n.plain("a11ySettingsTabs") }
                 height: parent.height
 
                 Repeater {
+                    id: tabRepeater
                     model: tabs.tabModel
                     delegate: AbstractButton {
                         id: tab
@@ -49,6 +68,12 @@ Item {
                         readonly property color tint: selected ? Theme.accent : "white"
 
                         objectName: "tab_" + modelData.key
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: text
+                        Accessible.selected: selected
+                        activeFocusOnTab: true
+                        Keys.onLeftPressed: tabs.stepTab(index, -1)
+                        Keys.onRightPressed: tabs.stepTab(index, 1)
                         height: tabBar.height
                         padding: 16
                         topPadding: 0
@@ -85,10 +110,7 @@ Item {
                             }
                         }
 
-                        onClicked: {
-                            tabs.currentIndex = index;
-                            tabs.tabSelected(modelData.key);
-                        }
+                        onClicked: tabs.selectTab(index)
                     }
                 }
             }
@@ -107,13 +129,22 @@ Item {
             Layout.fillHeight: true
             currentIndex: tabs.currentIndex
 
-            Repeater {
-                model: tabs.tabModel
-                delegate: TabPlaceholder {
-                    required property var modelData
-                    objectName: "screen_" + modelData.key
-                    titleKey: modelData.title
-                }
+            ButtonScreen {
+                objectName: "screen_mousekey"
+                session: tabs.session
+                macroViews: tabs.macroViews
+            }
+            DpiScreen {
+                objectName: "screen_mousedpi"
+                session: tabs.session
+            }
+            PerformanceScreen {
+                objectName: "screen_mouseconfig"
+                session: tabs.session
+            }
+            MaintenanceScreen {
+                objectName: "screen_mousesetting"
+                session: tabs.session
             }
         }
     }

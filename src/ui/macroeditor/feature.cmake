@@ -1,0 +1,1 @@
+list(APPEND PELMAR_UI_SCREEN_QML_FILES macroeditor/MacroEditor.qml)

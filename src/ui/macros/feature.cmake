@@ -1,0 +1,1 @@
+list(APPEND PELMAR_UI_SCREEN_QML_FILES macros/MacroTab.qml macros/MacroViews.qml)

@@ -1,0 +1,8 @@
+import QtQuick
+import Pelmar
+
+// Stands in for the screen until it is built.
+TabPlaceholder {
+    required property QtObject session
+    titleKey: "otherSetting"
+}
