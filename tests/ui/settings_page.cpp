@@ -158,6 +158,11 @@ private slots:
         LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
         QTRY_COMPARE(indicatorIcon(ui, QStringLiteral("batteryIndicator")), QStringLiteral("/svgs/battery_100.svg"));
+        // The icon already shows the battery read while connecting; the
+        // mouse's own reports are followed only once the connection has
+        // finished (the settings block is its last read), and a report sent
+        // before that is not meant to be seen.
+        QTRY_VERIFY(pageModel(ui)->session()->mouseConfigInfo().has_value());
         mouse->changeBattery(20, false);
         QTRY_COMPARE(indicatorIcon(ui, QStringLiteral("batteryIndicator")), QStringLiteral("/svgs/battery_25.svg"));
         mouse->changeBattery(20, true);
