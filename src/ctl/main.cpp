@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 
 using namespace pelmar;
@@ -34,7 +35,16 @@ QCoro::Task<> runCommand(CtlContext &context, const CtlCommand &command, QString
         QCoreApplication::exit(context.usageError(QStringLiteral("%1 takes no arguments").arg(command.name)));
         co_return;
     }
-    const int status = co_await command.run(context, std::move(arguments));
+    // An exception here (running out of memory, say) would otherwise stay in
+    // the task and leave the event loop running with nothing left to do.
+    int status = Failed;
+    try {
+        status = co_await command.run(context, std::move(arguments));
+    } catch (const std::exception &error) {
+        status = context.fail(QStringLiteral("%1 failed: %2").arg(command.name, QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        status = context.fail(QStringLiteral("%1 failed").arg(command.name));
+    }
     QCoreApplication::exit(status);
 }
 
