@@ -13,7 +13,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <new>
 #include <optional>
 
 using namespace pelmar;
@@ -48,10 +50,21 @@ QCoro::Task<> runCommand(CtlContext &context, const CtlCommand &command, QString
     QCoreApplication::exit(status);
 }
 
+// Memory that runs out where no command awaits the failure (a slot, a
+// coroutine that runs on its own) would leave the event loop waiting for
+// nothing; end the process instead.
+[[noreturn]] void outOfMemory()
+{
+    static const char message[] = "pelmarctl: out of memory\n";
+    std::fwrite(message, 1, sizeof message - 1, stderr);
+    std::_Exit(Failed);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    std::set_new_handler(outOfMemory);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelmarctl"));
     QCoreApplication::setApplicationVersion(QLatin1String(AppInfo::version));
