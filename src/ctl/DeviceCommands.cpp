@@ -6,11 +6,12 @@
 #include "SettingsAssignment.h"
 #include "StatusLines.h"
 
+#include "common/JsonParse.h"
+#include "common/UserFile.h"
 #include "device/hid/HidDeviceType.h"
 #include "device/link/ConnectedMouse.h"
 #include "keys/ActionName.h"
 
-#include <QFile>
 
 namespace pelmar::ctl {
 namespace {
@@ -169,14 +170,17 @@ QCoro::Task<int> uploadMacros(CtlContext &context, QStringList arguments)
 {
     if (arguments.size() != 1)
         co_return context.usageError(QStringLiteral("upload-macros takes one FILE"));
-    QFile file(arguments.first());
-    if (!file.open(QIODevice::ReadOnly))
-        co_return context.usageError(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-    const QByteArray text = file.readAll();
-    const auto json = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    const auto macros = json.is_discarded() ? std::nullopt : macroListFromJson(json);
+    const QString path = arguments.first();
+    QString error;
+    const std::optional<QByteArray> text = userfile::read(path, &error);
+    if (!text)
+        co_return context.usageError(QStringLiteral("cannot read %1: %2").arg(path, error));
+    const auto parsed = json::parseBounded(*text);
+    const auto macros = parsed ? macroListFromJson(*parsed) : std::nullopt;
     if (!macros)
-        co_return context.usageError(QStringLiteral("%1 is not a JSON list of macros").arg(file.fileName()));
+        co_return context.usageError(QStringLiteral("%1 is not a JSON list of macros").arg(path));
+    if (const std::optional<QString> where = firstNegativeDelay(*macros))
+        co_return context.usageError(QStringLiteral("%1: %2 has a negative delay").arg(path, *where));
 
     ConnectedMouse *mouse = context.connectMouse();
     if (!mouse)

@@ -6,6 +6,7 @@
 #include "ExitCode.h"
 #include "StatusLines.h"
 
+#include "common/UserFile.h"
 #include "device/hid/HidRegistry.h"
 #include "device/link/ConnectedMouse.h"
 #include "device/link/MouseProtocol.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pelmar::ctl {
 namespace {
@@ -169,10 +169,9 @@ QCoro::Task<int> exportProfile(CtlContext &context, QStringList arguments)
         const Translate t = context.translate();
         path = QDir(path).filePath(ProfileTransfer::safeFileName(t(profile.name())) + QStringLiteral(".json"));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ProfileTransfer::exportFile(profile, session->deviceName())) < 0
-        || !file.commit())
-        co_return context.fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!userfile::write(path, ProfileTransfer::exportFile(profile, session->deviceName()), &error))
+        co_return context.fail(QStringLiteral("cannot write %1: %2").arg(path, error));
     context.print(path);
     co_return Success;
 }
@@ -181,19 +180,20 @@ QCoro::Task<int> importProfile(CtlContext &context, QStringList arguments)
 {
     if (arguments.size() != 1)
         co_return context.usageError(QStringLiteral("profile-import takes one file"));
-    QFile file(arguments.at(0));
-    if (!file.open(QIODevice::ReadOnly))
-        co_return context.usageError(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-    const QByteArray text = file.readAll();
+    const QString path = arguments.at(0);
+    QString error;
+    const std::optional<QByteArray> text = userfile::read(path, &error);
+    if (!text)
+        co_return context.usageError(QStringLiteral("cannot read %1: %2").arg(path, error));
     SessionPtr session = co_await connectSession(context);
     if (!session)
         co_return Failed;
 
     using Outcome = ProfileTransfer::ImportOutcome;
-    const auto result = ProfileTransfer::importProfile(text, session->deviceName(), *session->profile());
+    const auto result = ProfileTransfer::importProfile(*text, session->deviceName(), *session->profile());
     const ProfileTransfer::Message message = ProfileTransfer::messageFor(result.outcome);
     if (message.status.isEmpty())
-        co_return context.usageError(QStringLiteral("%1 is empty; nothing imported").arg(file.fileName()));
+        co_return context.usageError(QStringLiteral("%1 is empty; nothing imported").arg(path));
     const Translate t = context.translate();
     QString line = t(message.titleKey);
     if (!message.descriptionKey.isEmpty())
@@ -202,9 +202,10 @@ QCoro::Task<int> importProfile(CtlContext &context, QStringList arguments)
         context.print(QStringLiteral("%1: %2").arg(line, t(result.name)));
         co_return Success;
     }
-    const QString refusal = QStringLiteral("cannot import %1: %2").arg(file.fileName(), line);
-    // A full list is the device's state; anything else is wrong with the file.
-    if (result.outcome == Outcome::ListFull)
+    const QString refusal = QStringLiteral("cannot import %1: %2").arg(path, line);
+    // A full list or a store that cannot be written is the state of this
+    // PC; anything else is wrong with the file.
+    if (result.outcome == Outcome::ListFull || result.outcome == Outcome::NotSaved)
         co_return context.fail(refusal);
     co_return context.usageError(refusal);
 }
@@ -220,15 +221,22 @@ QCoro::Task<int> activateProfile(CtlContext &context, QStringList arguments)
     if (!position)
         co_return Usage;
     ProfileStore &store = *session->profile();
+    const Profile profile = store.profiles().at(*position);
     // As on the settings page: the active profile is not sent again.
-    if (store.profiles().at(*position).isActive()) {
+    if (profile.isActive()) {
         context.print(QStringLiteral("profile %1 is already active").arg(*position));
         co_return Success;
     }
+    // Checked first, so that a profile that cannot be loaded is not left
+    // marked active.
+    const QString unusable = QStringLiteral("profile %1 has no usable buttons or settings").arg(*position);
+    if (!profile.isSendable())
+        co_return context.fail(unusable);
     session->setProfileIndex(*position);
-    store.activeProfile(*position);
-    if (!co_await session->loadCustomProfileAndWait(store.profiles().at(*position)))
-        co_return context.fail(QStringLiteral("profile %1 has no usable buttons or settings").arg(*position));
+    if (!store.activeProfile(*position))
+        co_return context.fail(QStringLiteral("cannot store which profile is active: %1").arg(store.lastSaveError()));
+    if (!co_await session->loadCustomProfileAndWait(profile))
+        co_return context.fail(unusable);
     co_return Success;
 }
 

@@ -77,7 +77,15 @@ std::optional<QList<SettingsAssignment>> parseSettingsAssignments(const QStringL
                          .arg(name).arg(range->min).arg(range->max).arg(argument.mid(equals + 1));
             return std::nullopt;
         }
-        assignments.append({name, fieldNamed(key), value});
+        // Refused before anything is written: which of the two values was
+        // meant cannot be told, and checking the write would fail on one.
+        const MouseConfig::Field field = fieldNamed(key);
+        if (std::any_of(assignments.cbegin(), assignments.cend(),
+                        [field](const SettingsAssignment &earlier) { return earlier.field == field; })) {
+            *error = QStringLiteral("field \"%1\" is given more than once").arg(name);
+            return std::nullopt;
+        }
+        assignments.append({name, field, value});
     }
     return assignments;
 }

@@ -19,7 +19,7 @@ struct SettingsAssignment
 };
 
 // Parses FIELD=VALUE arguments. Only fields the mouse stores are accepted,
-// each within the values it can hold. std::nullopt with *error at the first
+// each within the values it can hold, and each at most once. std::nullopt with *error at the first
 // bad argument.
 std::optional<QList<SettingsAssignment>> parseSettingsAssignments(const QStringList &arguments, QString *error);
 

@@ -13,6 +13,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <optional>
 
 using namespace pelmar;
@@ -34,14 +37,34 @@ QCoro::Task<> runCommand(CtlContext &context, const CtlCommand &command, QString
         QCoreApplication::exit(context.usageError(QStringLiteral("%1 takes no arguments").arg(command.name)));
         co_return;
     }
-    const int status = co_await command.run(context, std::move(arguments));
+    // An exception here (running out of memory, say) would otherwise stay in
+    // the task and leave the event loop running with nothing left to do.
+    int status = Failed;
+    try {
+        status = co_await command.run(context, std::move(arguments));
+    } catch (const std::exception &error) {
+        status = context.fail(QStringLiteral("%1 failed: %2").arg(command.name, QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        status = context.fail(QStringLiteral("%1 failed").arg(command.name));
+    }
     QCoreApplication::exit(status);
+}
+
+// Memory that runs out where no command awaits the failure (a slot, a
+// coroutine that runs on its own) would leave the event loop waiting for
+// nothing; end the process instead.
+[[noreturn]] void outOfMemory()
+{
+    static const char message[] = "pelmarctl: out of memory\n";
+    std::fwrite(message, 1, sizeof message - 1, stderr);
+    std::_Exit(Failed);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    std::set_new_handler(outOfMemory);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelmarctl"));
     QCoreApplication::setApplicationVersion(QLatin1String(AppInfo::version));

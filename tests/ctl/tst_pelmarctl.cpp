@@ -39,6 +39,8 @@ private slots:
     void infoOfCableAndReceiver();
     void buttonsAndReset();
     void uploadMacros();
+    void badMacroFilesSendNothing_data();
+    void badMacroFilesSendNothing();
     void silentMouseFailsWithTimeouts();
     void noDeviceFails_data();
     void noDeviceFails();
@@ -161,6 +163,15 @@ void TestPelmarCtl::usageErrorsWriteNothing_data()
     QTest::newRow("macro file missing") << QStringList {sim, QStringLiteral("upload-macros"), QStringLiteral("/nonexistent.json")}
                                         << "cannot read";
     QTest::newRow("arguments to list") << QStringList {sim, QStringLiteral("list"), QStringLiteral("all")} << "no arguments";
+    QTest::newRow("a field given twice") << QStringList {sim, set, QStringLiteral("dpi1_value=900"),
+                                                         QStringLiteral("dpi1_value=1000")} << "more than once";
+    QTest::newRow("a field given twice, same value") << QStringList {sim, set, QStringLiteral("lod_value=1"),
+                                                                     QStringLiteral("sleep_light=5"),
+                                                                     QStringLiteral("lod_value=1")} << "more than once";
+    QTest::newRow("macro file an endless device") << QStringList {sim, QStringLiteral("upload-macros"), QStringLiteral("/dev/zero")}
+                                                  << "not a regular file";
+    QTest::newRow("macro file a folder") << QStringList {sim, QStringLiteral("upload-macros"), QStringLiteral("/")}
+                                         << "folder";
 }
 
 void TestPelmarCtl::usageErrorsWriteNothing()
@@ -306,6 +317,41 @@ void TestPelmarCtl::uploadMacros()
     file.close();
     const Run bad = run({QStringLiteral("--simulate"), QStringLiteral("--trace"), QStringLiteral("upload-macros"), path});
     QCOMPARE(bad.exitCode, 2);
+    QVERIFY(bad.errLines().filter(QStringLiteral("> ")).isEmpty());
+}
+
+void TestPelmarCtl::badMacroFilesSendNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    const QByteArray macro = R"([{"name": "A", "type": 0, "actions": [
+        {"id": "1", "type": 1, "webCode": "KeyA", "action": "keydown"},
+        {"id": "2", "type": 2, "action": "", "delay": DELAY},
+        {"id": "3", "type": 1, "webCode": "KeyA", "action": "keyup"}]}])";
+    QTest::newRow("negative delay") << QByteArray(macro).replace("DELAY", "-5") << "macro 1 \"A\", action 2 has a negative delay";
+    QTest::newRow("negative fraction") << QByteArray(macro).replace("DELAY", "-1.5") << "negative delay";
+    QTest::newRow("NUL and garbage after") << QByteArray(macro).replace("DELAY", "5") + QByteArray("\0[]", 3)
+                                           << "not a JSON list of macros";
+    QTest::newRow("nested 50000 deep") << QByteArray(50000, '[') + QByteArray(50000, ']') << "not a JSON list of macros";
+    QTest::newRow("above the size limit") << QByteArray(2 * 1024 * 1024, ' ') + "[]" << "larger than";
+}
+
+void TestPelmarCtl::badMacroFilesSendNothing()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("macros.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+
+    const Run bad = run({QStringLiteral("--simulate"), QStringLiteral("--trace"), QStringLiteral("upload-macros"), path});
+    QCOMPARE(bad.exitCode, 2);
+    const QStringList errors = bad.errLines().filter(QRegularExpression(QStringLiteral("^pelmarctl: ")));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(message), qPrintable(errors[0]));
     QVERIFY(bad.errLines().filter(QStringLiteral("> ")).isEmpty());
 }
 

@@ -4,6 +4,15 @@
 
 #include "device/sim/FirmwareProtocol.h"
 #include "device/sim/MouseMemoryFile.h"
+#include "storage/KeyValueStore.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <array>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +76,11 @@ private slots:
     void usageErrorsExitTwo();
     void badImportFileChangesNothing_data();
     void badImportFileChangesNothing();
+    void exportReplacesOnlyRegularFiles_data();
+    void exportReplacesOnlyRegularFiles();
+    void activatingAnUnloadableProfileKeepsTheActiveOne();
+    void importIntoAStoreThatCannotBeWrittenFails();
+    void importsStartedTogetherBothArrive();
 
 private:
     Run run(const QStringList &arguments) { return pelmar::test::runCtl(m_data.path(), arguments); }
@@ -334,6 +348,9 @@ void TestPelmarCtlSession::usageErrorsExitTwo_data()
                                                                 QStringLiteral("/tmp")}
                                                  << "no profile 3; the device has profiles 0 to 0";
     QTest::newRow("import without a file") << QStringList{QStringLiteral("profile-import")} << "one file";
+    QTest::newRow("import of an endless device") << QStringList{QStringLiteral("profile-import"), QStringLiteral("/dev/zero")}
+                                                 << "not a regular file";
+    QTest::newRow("import of a folder") << QStringList{QStringLiteral("profile-import"), QStringLiteral("/")} << "folder";
     QTest::newRow("import of a missing file") << QStringList{QStringLiteral("profile-import"), QStringLiteral("/nonexistent.json")}
                                               << "cannot read /nonexistent.json";
     QTest::newRow("activate a word") << QStringList{QStringLiteral("profile-activate"), QStringLiteral("first")} << "no profile first";
@@ -377,6 +394,14 @@ void TestPelmarCtlSession::badImportFileChangesNothing_data()
     // Filled in with this mouse's name below.
     QTest::newRow("profile without buttons") << QByteArray(R"({"deviceModel": "%1", "profileData": {"name": "x", "defaultConfig": {}}})")
                                              << "Import fail: Fail type error";
+    // %export stands for an export of the onboard profile.
+    QTest::newRow("NUL and garbage after an export") << QByteArray("%export\0{\"x\":1}", 15)
+                                                     << "Import fail: Fail type error";
+    QTest::newRow("nested 50000 deep") << QByteArray(R"({"deviceModel": "%1", "profileData": )") + QByteArray(50000, '[')
+                                              + QByteArray(50000, ']') + "}"
+                                       << "Import fail: Fail type error";
+    QTest::newRow("a DPI the mouse cannot take") << QByteArray("%export-dpi70000")
+                                                 << "Import fail: Fail type error";
 }
 
 void TestPelmarCtlSession::badImportFileChangesNothing()
@@ -385,6 +410,15 @@ void TestPelmarCtlSession::badImportFileChangesNothing()
     QFETCH(QString, message);
 
     content.replace("%1", deviceName().toUtf8());
+    if (content.startsWith("%export")) {
+        Json exported = exportedOnboardProfile();
+        QVERIFY(exported.is_object());
+        if (content.startsWith("%export-dpi70000")) {
+            exported["profileData"]["defaultConfig"]["dpi1_value"] = 70000;
+            content.replace("%export-dpi70000", "%export");
+        }
+        content.replace("%export", QByteArray::fromStdString(exported.dump()));
+    }
     const QString path = writeFile(QStringLiteral("bad.json"), content);
     QVERIFY(!path.isEmpty());
     const Json before = profiles(QStringLiteral("en_US"));
@@ -400,6 +434,112 @@ void TestPelmarCtlSession::badImportFileChangesNothing()
     QCOMPARE(firstWrite(bad.errLines(), "09"), -1);
     QCOMPARE(firstWrite(bad.errLines(), "0f"), -1);
     QCOMPARE(text(profiles(QStringLiteral("en_US"))), text(before));
+}
+
+void TestPelmarCtlSession::exportReplacesOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a FIFO") << "fifo" << "not a regular file";
+    QTest::newRow("a device node") << "/dev/null" << "not a regular file";
+}
+
+void TestPelmarCtlSession::exportReplacesOnlyRegularFiles()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    if (target == QLatin1String("fifo")) {
+        target = m_files.filePath(QStringLiteral("pipe.json"));
+        QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+    }
+    const Run exported = run({simulate, QStringLiteral("profile-export"), QStringLiteral("0"), target});
+    QCOMPARE(exported.exitCode, 1);
+    QVERIFY2(exported.err.contains(message), qPrintable(exported.err));
+    const QFileInfo after(target);
+    QVERIFY(after.exists());
+    QVERIFY(!after.isFile()); // still what it was, not replaced by a file
+    if (target.startsWith(m_files.path()))
+        QVERIFY(QFile::remove(target));
+}
+
+void TestPelmarCtlSession::activatingAnUnloadableProfileKeepsTheActiveOne()
+{
+    Json list = profiles();
+    QCOMPARE(list.size(), size_t(1));
+    Json broken = list[0];
+    broken["name"] = "Broken";
+    broken["active"] = false;
+    broken.erase("mouseKeys");
+    list.push_back(broken);
+    {
+        KeyValueStore store(m_data.path());
+        QVERIFY(store.setItem(QStringLiteral("ol_mouse_profiles_") + deviceName(), QString::fromStdString(list.dump())));
+    }
+
+    const Run activated = run({simulate, trace, QStringLiteral("profile-activate"), QStringLiteral("1")});
+    QCOMPARE(activated.exitCode, 1);
+    QVERIFY2(activated.err.contains(QLatin1String("no usable buttons or settings")), qPrintable(activated.err));
+    QCOMPARE(firstWrite(activated.errLines(), "09"), -1);
+    QCOMPARE(firstWrite(activated.errLines(), "0f"), -1);
+    const Json after = profiles();
+    QCOMPARE(after[0]["active"].get<bool>(), true);
+    QCOMPARE(after[1]["active"].get<bool>(), false);
+}
+
+void TestPelmarCtlSession::importIntoAStoreThatCannotBeWrittenFails()
+{
+    const Json exported = exportedOnboardProfile();
+    QVERIFY(exported.is_object());
+    const QString file = writeFile(QStringLiteral("onboard.json"), QByteArray::fromStdString(exported.dump()));
+    // The database is a link to a disk that is not there.
+    const QString database = m_data.filePath(QLatin1String(KeyValueStore::fileName));
+    for (const QString &name : QDir(m_data.path()).entryList({QStringLiteral("pelmar.db*")}, QDir::Files))
+        QVERIFY(QFile::remove(m_data.filePath(name)));
+    QVERIFY(QFile::link(m_data.filePath(QStringLiteral("unmounted/pelmar.db")), database));
+
+    const Run imported = run({simulate, QStringLiteral("--lang"), QStringLiteral("en_US"), QStringLiteral("profile-import"), file});
+    const bool linkKept = QFileInfo(database).isSymLink();
+    QVERIFY(QFile::remove(database));
+    QCOMPARE(imported.exitCode, 1);
+    QVERIFY2(imported.err.contains(QLatin1String("cannot import")), qPrintable(imported.err));
+    QVERIFY(imported.out.isEmpty());
+    QVERIFY(linkKept);
+}
+
+void TestPelmarCtlSession::importsStartedTogetherBothArrive()
+{
+    Json exported = exportedOnboardProfile();
+    QVERIFY(exported.is_object());
+    QStringList names;
+    // Two rounds of two processes started at once; each must find the
+    // other's profile when it stores its own.
+    for (int round = 0; round < 2; ++round) {
+        std::array<QProcess, 2> processes;
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QStringLiteral("P%1%2").arg(round).arg(i);
+            names.append(name);
+            exported["profileData"]["name"] = name.toStdString();
+            const QString file = writeFile(name + QStringLiteral(".json"), QByteArray::fromStdString(exported.dump()));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PELMAR_DATA_DIR"), m_data.path());
+            env.insert(QStringLiteral("PELMAR_NO_REAL_HID"), QStringLiteral("1"));
+            processes[i].setProcessEnvironment(env);
+            processes[i].setArguments({simulate, QStringLiteral("profile-import"), file});
+            processes[i].setProgram(QStringLiteral(PELMARCTL));
+        }
+        for (QProcess &process : processes)
+            process.start();
+        for (QProcess &process : processes) {
+            QVERIFY(process.waitForFinished(30000));
+            QCOMPARE(process.exitCode(), 0);
+        }
+    }
+    QStringList stored;
+    for (const Json &profile : profiles())
+        stored.append(QString::fromStdString(profile["name"].get<std::string>()));
+    for (const QString &name : names)
+        QVERIFY2(stored.contains(name), qPrintable(stored.join(u',')));
+    QCOMPARE(stored.size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestPelmarCtlSession)

@@ -27,7 +27,7 @@ struct HostFixture
         environment.trayAvailable = trayAvailable;
         environment.dataDirectory = dataDir.path();
         if (!storedLanguage.isEmpty())
-            pelmar::KeyValueStore(dataDir.path()).setItem(QStringLiteral("language"), storedLanguage);
+            QVERIFY(pelmar::KeyValueStore(dataDir.path()).setItem(QStringLiteral("language"), storedLanguage));
         host = std::make_unique<Host>(HostOptions{}, environment);
     }
 
@@ -246,7 +246,7 @@ void TestHostWindow::demoModeAddsSimulatedMouseMenuAboveQuit()
     QFETCH(QString, quitText);
 
     QTemporaryDir dataDir;
-    pelmar::KeyValueStore(dataDir.path()).setItem(QStringLiteral("language"), lang);
+    QVERIFY(pelmar::KeyValueStore(dataDir.path()).setItem(QStringLiteral("language"), lang));
     Host::Environment environment;
     environment.trayAvailable = true;
     environment.dataDirectory = dataDir.path();

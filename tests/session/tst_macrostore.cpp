@@ -50,6 +50,9 @@ private slots:
     void checkNameIsExact_data();
     void checkNameIsExact();
     void storedRecordsKeepWhatTheyCarry();
+    void eachStoredRecordIsReadOnItsOwn_data();
+    void eachStoredRecordIsReadOnItsOwn();
+    void changesOfTwoProcessesBothArrive();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -82,8 +85,8 @@ void TestMacroStore::storedUnderTheDeviceName()
 
 void TestMacroStore::loadReturnsTheStoredList()
 {
-    m_storage->setItem(QStringLiteral("macro_M"),
-                       QStringLiteral(R"([{"name":"a","type":0,"actions":[]},{"name":"b","type":3,"actions":[]}])"));
+    QVERIFY(m_storage->setItem(QStringLiteral("macro_M"),
+                       QStringLiteral(R"([{"name":"a","type":0,"actions":[]},{"name":"b","type":3,"actions":[]}])")));
     MacroStore store(*m_storage);
     QSignalSpy changed(&store, &MacroStore::macroListChanged);
     const QList<MacroRecord> loaded = store.initMacro(QStringLiteral("M"));
@@ -104,8 +107,8 @@ void TestMacroStore::nothingStoredKeepsTheCurrentList()
 {
     QFETCH(std::optional<QString>, entry);
     if (entry)
-        m_storage->setItem(QStringLiteral("macro_second"), *entry);
-    m_storage->setItem(QStringLiteral("macro_first"), QStringLiteral(R"([{"name":"a","type":0,"actions":[]}])"));
+        QVERIFY(m_storage->setItem(QStringLiteral("macro_second"), *entry));
+    QVERIFY(m_storage->setItem(QStringLiteral("macro_first"), QStringLiteral(R"([{"name":"a","type":0,"actions":[]}])")));
     MacroStore store(*m_storage);
     store.initMacro(QStringLiteral("first"));
 
@@ -124,12 +127,13 @@ void TestMacroStore::unreadableEntryIsBackedUpAndTreatedAsMissing_data()
     QTest::newRow("cut off") << R"([{"name":"a","ty)";
     QTest::newRow("an object") << R"({"name":"a"})";
     QTest::newRow("a record with a list for a name") << R"([{"name":[1],"type":0,"actions":[]}])";
+    QTest::newRow("nested 50000 deep") << QString(50000, u'[') + QString(50000, u']');
 }
 
 void TestMacroStore::unreadableEntryIsBackedUpAndTreatedAsMissing()
 {
     QFETCH(QString, text);
-    m_storage->setItem(QStringLiteral("macro_M"), text);
+    QVERIFY(m_storage->setItem(QStringLiteral("macro_M"), text));
     MacroStore store(*m_storage);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("macro_M is unreadable")));
     QVERIFY(store.initMacro(QStringLiteral("M")).isEmpty());
@@ -203,7 +207,7 @@ void TestMacroStore::storedRecordsKeepWhatTheyCarry()
     const QString text = QStringLiteral(
         R"([{"name":"a","type":2,"actions":[{"id":"1","type":3,"webCode":"0","action":"mousedown"},)"
         R"({"id":"2","type":2,"webCode":"","action":"","delay":40}],"folder":"games"}])");
-    m_storage->setItem(QStringLiteral("macro_M"), text);
+    QVERIFY(m_storage->setItem(QStringLiteral("macro_M"), text));
     MacroStore store(*m_storage);
     store.initMacro(QStringLiteral("M"));
     store.setMacroList(store.macroList() + QList<MacroRecord>{macroNamed(QStringLiteral("b"))});
@@ -211,6 +215,70 @@ void TestMacroStore::storedRecordsKeepWhatTheyCarry()
     QCOMPARE(StorageProbe::text(stored[0]["folder"]), QStringLiteral("games"));
     QCOMPARE(StorageProbe::text(stored[0]["actions"][0]["webCode"]), QStringLiteral("0"));
     QCOMPARE(stored[0]["actions"][1]["delay"].get<int>(), 40);
+}
+
+void TestMacroStore::eachStoredRecordIsReadOnItsOwn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("setAside");
+    const QString a = QStringLiteral(R"({"name":"a","type":0,"actions":[{"id":"1","type":2,"action":"","delay":40}]})");
+    const QString c = QStringLiteral(R"({"name":"c","type":2,"actions":[],"note":"kept"})");
+    QTest::newRow("all readable") << "[" + a + "," + c + "]" << QStringList{"a", "c"} << false;
+    QTest::newRow("fractions are whole parts")
+        << R"([{"name":"f","type":2.0,"actions":[{"id":"1","type":2,"action":"","delay":12.5},)"
+           R"({"id":"2","type":3,"webCode":1.0,"action":"mousedown"}]}])"
+        << QStringList{"f"} << false;
+    QTest::newRow("a name that is a list") << "[" + a + R"(,{"name":[1],"type":0,"actions":[]},)" + c + "]"
+                                           << QStringList{"a", "c"} << true;
+    QTest::newRow("a record that is a number") << "[" + a + ",7," + c + "]" << QStringList{"a", "c"} << true;
+    QTest::newRow("an action that is text") << "[" + a + R"(,{"name":"b","type":0,"actions":["x"]},)" + c + "]"
+                                            << QStringList{"a", "c"} << true;
+}
+
+void TestMacroStore::eachStoredRecordIsReadOnItsOwn()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QFETCH(bool, setAside);
+    QVERIFY(m_storage->setItem(QStringLiteral("macro_M"), text));
+    MacroStore store(*m_storage);
+    QCOMPARE(namesOf(store.initMacro(QStringLiteral("M"))), names);
+    QCOMPARE(namesOf(store.macroList()), names);
+
+    const QStringList backups = StorageProbe::keysStartingWith(*m_storage, QStringLiteral("macro_M.unreadable-"));
+    QCOMPARE(backups.size(), setAside ? 1 : 0);
+    if (setAside) {
+        // Nothing is lost: the whole text is kept aside, and the entry holds
+        // the records that were read, so the next load sets nothing aside.
+        QVERIFY(Json::parse(m_storage->getItem(backups.at(0))->toStdString()) == Json::parse(text.toStdString()));
+        QCOMPARE(StorageProbe::json(*m_storage, QStringLiteral("macro_M")).size(), std::size_t(names.size()));
+        MacroStore again(*m_storage);
+        QCOMPARE(namesOf(again.initMacro(QStringLiteral("M"))), names);
+        QCOMPARE(StorageProbe::keysStartingWith(*m_storage, QStringLiteral("macro_M.unreadable-")).size(), 1);
+    }
+    if (names == QStringList{QStringLiteral("f")}) {
+        QCOMPARE(store.macroList().at(0).actions.at(0).delay, std::optional<qint64>(12));
+        QCOMPARE(store.macroList().at(0).actions.at(1).webCodeText(), QStringLiteral("1"));
+    }
+}
+
+void TestMacroStore::changesOfTwoProcessesBothArrive()
+{
+    KeyValueStore otherStorage(m_dir->path());
+    MacroStore here(*m_storage);
+    MacroStore there(otherStorage);
+    here.initMacro(QStringLiteral("M"));
+    there.initMacro(QStringLiteral("M"));
+    const auto append = [](const QString &name) {
+        return [name](const QList<MacroRecord> &list) { return list + QList<MacroRecord>{macroNamed(name)}; };
+    };
+    QVERIFY(here.setMacroList(append(QStringLiteral("a"))));
+    QVERIFY(there.setMacroList(append(QStringLiteral("b"))));
+    QCOMPARE(namesOf(there.macroList()), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QVERIFY(here.deleteMacro(0));
+    QCOMPARE(namesOf(here.macroList()), QStringList{QStringLiteral("b")});
+    QCOMPARE(StorageProbe::json(*m_storage, QStringLiteral("macro_M")).size(), 1u);
 }
 
 QTEST_GUILESS_MAIN(TestMacroStore)

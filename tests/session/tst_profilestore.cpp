@@ -141,7 +141,7 @@ void TestProfileStore::storedListIsLoadedAsStored()
     const QString text = QStringLiteral(
         R"([{"name":"Work","active":false,"mouseKeys":[],"defaultConfig":{},"note":"kept"},)"
         R"({"active":true,"name":"Play","mouseKeys":[],"defaultConfig":{}}])");
-    m_storage->setItem(QStringLiteral("ol_mouse_profiles_M"), text);
+    QVERIFY(m_storage->setItem(QStringLiteral("ol_mouse_profiles_M"), text));
     ProfileStore store(*m_storage);
     store.initProfiles(QStringLiteral("M"));
     QCOMPARE(store.count(), 2);
@@ -160,7 +160,7 @@ void TestProfileStore::storedListIsLoadedAsStored()
 
 void TestProfileStore::nullEntryGivesTheDefault()
 {
-    m_storage->setItem(QStringLiteral("ol_mouse_profiles_M"), QStringLiteral("null"));
+    QVERIFY(m_storage->setItem(QStringLiteral("ol_mouse_profiles_M"), QStringLiteral("null")));
     ProfileStore store(*m_storage);
     store.initProfiles(QStringLiteral("M"));
     QCOMPARE(store.count(), 1);
@@ -173,13 +173,15 @@ void TestProfileStore::unreadableEntryIsBackedUpThenReplaced_data()
     QTest::newRow("cut off") << R"([{"name":"Work","active":tr)";
     QTest::newRow("not a list") << R"({"name":"Work"})";
     QTest::newRow("list of numbers") << "[1,2]";
+    QTest::newRow("nested 50000 deep") << QString(50000, u'[') + QString(50000, u']');
+    QTest::newRow("a second value after the list") << R"([{"name":"Work"}] [])";
 }
 
 void TestProfileStore::unreadableEntryIsBackedUpThenReplaced()
 {
     QFETCH(QString, text);
     const QString key = QStringLiteral("ol_mouse_profiles_M");
-    m_storage->setItem(key, text);
+    QVERIFY(m_storage->setItem(key, text));
     ProfileStore store(*m_storage);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ol_mouse_profiles_M is unreadable")));
     store.initProfiles(QStringLiteral("M"));
@@ -265,9 +267,9 @@ void TestProfileStore::updatesOutOfRangeChangeNothing()
 
 void TestProfileStore::updateKeepsUnknownMembersAndOrder()
 {
-    m_storage->setItem(QStringLiteral("ol_mouse_profiles_M"),
+    QVERIFY(m_storage->setItem(QStringLiteral("ol_mouse_profiles_M"),
                        QStringLiteral(R"([{"defaultConfig":{"dpi1_value":100,"future":1},"x":[1],"name":"P","active":true,)"
-                                      R"("mouseKeys":[{"index":0,"keyValue":0,"keyName":"a","lang":"","type":32,"code1":1,"code2":0,"code3":0,"tag":"t"}]}])"));
+                                      R"("mouseKeys":[{"index":0,"keyValue":0,"keyName":"a","lang":"","type":32,"code1":1,"code2":0,"code3":0,"tag":"t"}]}])")));
     ProfileStore store(*m_storage);
     store.initProfiles(QStringLiteral("M"));
     ButtonTable keys = *store.profiles().at(0).mouseKeys();

@@ -6,6 +6,9 @@
 
 #include "StorageProbe.h"
 
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +46,8 @@ private slots:
     void importedNameIsMadeFree();
     void importedProfileArrivesInactive();
     void seventhProfileIsRefused();
+    void importsOfTwoProcessesBothArrive();
+    void importThatCannotBeStoredFails();
     void outcomesHaveTheirMessages_data();
     void outcomesHaveTheirMessages();
 
@@ -186,6 +191,50 @@ void TestProfileTransfer::importOutcomes_data()
                                   << Outcome::Unreadable;
     QTest::newRow("settings a list") << withProfile("defaultConfig", Json::array()) << Outcome::Unreadable;
     QTest::newRow("extra members") << with("comment", "from the other PC") << Outcome::Imported;
+
+    // Hostile files: the whole file is one value, nested no deeper than a
+    // record can be.
+    const QByteArray exported = QByteArray::fromStdString(usable.dump());
+    QTest::newRow("NUL and garbage after") << exported + QByteArray("\0{\"x\":", 6) + "garbage" << Outcome::Unreadable;
+    QTest::newRow("a second value after") << exported + exported << Outcome::Unreadable;
+    QTest::newRow("white space after") << exported + " \r\n\t" << Outcome::Imported;
+    QTest::newRow("nested 50000 deep")
+        << QByteArray(R"({"deviceModel":"USB DONGLE","profileData":)") + QByteArray(50000, '[') + QByteArray(50000, ']') + "}"
+        << Outcome::Unreadable;
+
+    // Values are taken as they are when they fit their place on the wire,
+    // and refused when they would reach the mouse wrapped.
+    const auto withSetting = [&](const char *field, const Json &value) {
+        Json file = usable;
+        file["profileData"]["defaultConfig"][field] = value;
+        return QByteArray::fromStdString(file.dump());
+    };
+    const auto withButton = [&](int index, const char *member, const Json &value) {
+        Json file = usable;
+        if (value.is_discarded())
+            file["profileData"]["mouseKeys"][std::size_t(index)].erase(member);
+        else
+            file["profileData"]["mouseKeys"][std::size_t(index)][member] = value;
+        return QByteArray::fromStdString(file.dump());
+    };
+    QTest::newRow("dpi 0 fits") << withSetting("dpi1_value", 0) << Outcome::Imported;
+    QTest::newRow("dpi 65535 fits") << withSetting("dpi6_value", 65535) << Outcome::Imported;
+    QTest::newRow("dpi -1") << withSetting("dpi1_value", -1) << Outcome::Unreadable;
+    QTest::newRow("dpi 70000") << withSetting("dpi3_value", 70000) << Outcome::Unreadable;
+    QTest::newRow("dpi_index 99 fits") << withSetting("dpi_index", 99) << Outcome::Imported;
+    QTest::newRow("dpi_index 255 (sent as 256)") << withSetting("dpi_index", 255) << Outcome::Unreadable;
+    QTest::newRow("report_rate -5") << withSetting("report_rate", -5) << Outcome::Unreadable;
+    QTest::newRow("report_rate 254 fits") << withSetting("report_rate", 254) << Outcome::Imported;
+    QTest::newRow("sleep_light 256") << withSetting("sleep_light", 256) << Outcome::Unreadable;
+    QTest::newRow("wakeup_flag 15 fits") << withSetting("wakeup_flag", 15) << Outcome::Imported;
+    QTest::newRow("wakeup_flag 16") << withSetting("wakeup_flag", 16) << Outcome::Unreadable;
+    QTest::newRow("dpi_flag is never sent") << withSetting("dpi_flag", -3) << Outcome::Imported;
+    QTest::newRow("button without type") << withButton(1, "type", Json(Json::value_t::discarded)) << Outcome::Unreadable;
+    QTest::newRow("button without code3") << withButton(4, "code3", Json(Json::value_t::discarded)) << Outcome::Unreadable;
+    QTest::newRow("button code1 256") << withButton(0, "code1", 256) << Outcome::Unreadable;
+    QTest::newRow("button type -1") << withButton(2, "type", -1) << Outcome::Unreadable;
+    QTest::newRow("unsent button without codes")
+        << withButton(7, "code1", Json(Json::value_t::discarded)) << Outcome::Imported;
     QTest::newRow("usable") << QByteArray::fromStdString(usable.dump()) << Outcome::Imported;
 }
 
@@ -238,6 +287,55 @@ void TestProfileTransfer::seventhProfileIsRefused()
     QCOMPARE(m_store->count(), 6);
 }
 
+void TestProfileTransfer::importsOfTwoProcessesBothArrive()
+{
+    // A second process (its own connection and store) loaded the same list
+    // before this one imported.
+    KeyValueStore otherStorage(m_dir->path());
+    ProfileStore other(otherStorage);
+    other.initProfiles(device);
+
+    Json data = m_store->profiles().at(0).toJson();
+    data["name"] = "Here";
+    QCOMPARE(ProfileTransfer::importProfile(exportOf(data), device, *m_store).outcome, Outcome::Imported);
+    data["name"] = "There";
+    QCOMPARE(ProfileTransfer::importProfile(exportOf(data), device, other).outcome, Outcome::Imported);
+
+    const QStringList expected{QStringLiteral("onboardConfig"), QStringLiteral("Here"), QStringLiteral("There")};
+    QStringList stored;
+    for (const Json &profile : StorageProbe::json(*m_storage, m_store->storageKey()))
+        stored.append(StorageProbe::text(profile["name"]));
+    QCOMPARE(stored, expected);
+    // The second process's list is what is stored, and this one sees it
+    // with its next change.
+    QCOMPARE(other.count(), 3);
+    QVERIFY(m_store->activeProfile(0));
+    QCOMPARE(m_store->count(), 3);
+}
+
+void TestProfileTransfer::importThatCannotBeStoredFails()
+{
+    // Another program turns the table into a view under the running store.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vandal"));
+        db.setDatabaseName(m_storage->filePath());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("DROP TABLE items")));
+        QVERIFY(query.exec(QStringLiteral("CREATE VIEW items AS SELECT 'k' AS key, 'v' AS value")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("vandal"));
+
+    const QList<Profile> before = m_store->profiles();
+    QSignalSpy failed(m_store.get(), &ProfileStore::saveFailed);
+    Json data = before.at(0).toJson();
+    data["name"] = "Lost";
+    QCOMPARE(ProfileTransfer::importProfile(exportOf(data), device, *m_store).outcome, Outcome::NotSaved);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(m_store->profiles(), before);
+}
+
 void TestProfileTransfer::outcomesHaveTheirMessages_data()
 {
     QTest::addColumn<Outcome>("outcome");
@@ -250,6 +348,7 @@ void TestProfileTransfer::outcomesHaveTheirMessages_data()
     QTest::newRow("other device") << Outcome::OtherDevice << "error" << "notApplicable" << "";
     QTest::newRow("list full") << Outcome::ListFull << "error" << "importFail" << "maxLimit";
     QTest::newRow("imported") << Outcome::Imported << "success" << "importSuccess" << "";
+    QTest::newRow("not saved") << Outcome::NotSaved << "error" << "importFail" << "storageWriteFailed";
 }
 
 void TestProfileTransfer::outcomesHaveTheirMessages()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 using pelmar::KeyValueStore;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestKeyValueStore : public QObject
 {
@@ -24,7 +27,138 @@ private slots:
     void corruptFileIsKeptAsideAndStoreStartsFresh();
     void lockedDatabaseFailsWithClearError();
     void defaultDirectoryFollowsEnvironment();
+    void wrongShapeIsKeptAside_data();
+    void wrongShapeIsKeptAside();
+    void danglingSymlinkFailsEveryWrite();
+    void updateChangesTheValueStoredNow_data();
+    void updateChangesTheValueStoredNow();
+    void updateHoldsTheWriteLockFromReadToWrite();
 };
+
+namespace {
+
+// A second connection to the store's file, as another process would have.
+struct OtherConnection
+{
+    explicit OtherConnection(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~OtherConnection()
+    {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(name, false));
+        return query.exec(sql);
+    }
+    const QString name = QStringLiteral("other-process");
+};
+
+} // namespace
+
+void TestKeyValueStore::wrongShapeIsKeptAside_data()
+{
+    QTest::addColumn<QStringList>("schema");
+    QTest::newRow("items is a view") << QStringList{QStringLiteral("CREATE TABLE t (key TEXT, value TEXT)"),
+                                                    QStringLiteral("CREATE VIEW items AS SELECT key, value FROM t")};
+    QTest::newRow("other columns") << QStringList{QStringLiteral("CREATE TABLE items (k TEXT, v TEXT)")};
+    QTest::newRow("an extra column")
+        << QStringList{QStringLiteral("CREATE TABLE items (key TEXT PRIMARY KEY, value TEXT, extra INTEGER)")};
+    QTest::newRow("columns swapped") << QStringList{QStringLiteral("CREATE TABLE items (value TEXT, key TEXT)")};
+}
+
+void TestKeyValueStore::wrongShapeIsKeptAside()
+{
+    QFETCH(QStringList, schema);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QLatin1String(KeyValueStore::fileName));
+    {
+        OtherConnection other(path);
+        for (const QString &statement : schema)
+            QVERIFY(other.exec(statement));
+    }
+    KeyValueStore store(dir.path());
+    QVERIFY(store.isOpen());
+    QVERIFY(store.quarantinedPath().contains(QLatin1String(".corrupt-")));
+    QVERIFY(QFileInfo::exists(store.quarantinedPath()));
+    QVERIFY(store.setItem(QStringLiteral("k"), QStringLiteral("v")));
+    QCOMPARE(store.getItem(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+}
+
+void TestKeyValueStore::danglingSymlinkFailsEveryWrite()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QLatin1String(KeyValueStore::fileName));
+    const QString target = dir.filePath(QStringLiteral("unmounted/pelmar.db"));
+    QVERIFY(QFile::link(target, path));
+
+    KeyValueStore store(dir.path());
+    QVERIFY(!store.setItem(QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY(!store.lastError().isEmpty());
+    QVERIFY(!store.update(QStringLiteral("k"), [](const std::optional<QString> &) { return QStringLiteral("v"); }));
+    QVERIFY(!store.removeItem(QStringLiteral("k")));
+    // The link may point at a disk that is not there now: it stays.
+    QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+}
+
+void TestKeyValueStore::updateChangesTheValueStoredNow_data()
+{
+    QTest::addColumn<std::optional<QString>>("stored");
+    QTest::addColumn<std::optional<QString>>("result"); // what the change gives
+    QTest::addColumn<std::optional<QString>>("after");
+    const auto text = [](const char *value) { return std::optional<QString>(QString::fromUtf8(value)); };
+    QTest::newRow("absent, then written") << std::optional<QString>() << text("1") << text("1");
+    QTest::newRow("replaced") << text("1") << text("1,2") << text("1,2");
+    QTest::newRow("left alone") << text("1") << std::optional<QString>() << text("1");
+    QTest::newRow("absent and left alone") << std::optional<QString>() << std::optional<QString>()
+                                           << std::optional<QString>();
+}
+
+void TestKeyValueStore::updateChangesTheValueStoredNow()
+{
+    QFETCH(std::optional<QString>, stored);
+    QFETCH(std::optional<QString>, result);
+    QFETCH(std::optional<QString>, after);
+    QTemporaryDir dir;
+    KeyValueStore store(dir.path());
+    // Written by another connection after this store opened.
+    KeyValueStore other(dir.path());
+    if (stored)
+        QVERIFY(other.setItem(QStringLiteral("list"), *stored));
+
+    std::optional<QString> seen = QStringLiteral("not called");
+    QVERIFY(store.update(QStringLiteral("list"), [&](const std::optional<QString> &current) {
+        seen = current;
+        return result;
+    }));
+    QCOMPARE(seen, stored);
+    QCOMPARE(store.getItem(QStringLiteral("list")), after);
+    QCOMPARE(other.getItem(QStringLiteral("list")), after);
+}
+
+void TestKeyValueStore::updateHoldsTheWriteLockFromReadToWrite()
+{
+    QTemporaryDir dir;
+    KeyValueStore store(dir.path());
+    KeyValueStore other(dir.path());
+    QVERIFY(store.setItem(QStringLiteral("list"), QStringLiteral("a")));
+
+    // While the change is being worked out, no other writer gets in, so its
+    // write cannot be lost under this one.
+    bool otherWrote = true;
+    QVERIFY(store.update(QStringLiteral("list"), [&](const std::optional<QString> &current) {
+        otherWrote = other.setItem(QStringLiteral("list"), QStringLiteral("b"));
+        return current.value_or(QString()) + QStringLiteral(",c");
+    }));
+    QVERIFY(!otherWrote);
+    QVERIFY(other.lastError().contains(QLatin1String("locked"), Qt::CaseInsensitive));
+    QCOMPARE(other.getItem(QStringLiteral("list")), std::optional<QString>(QStringLiteral("a,c")));
+}
 
 void TestKeyValueStore::roundTripsValuesInOneRun_data()
 {

@@ -10,7 +10,7 @@ namespace {
 // Doubles hold every integer exactly up to here.
 constexpr double exactIntegerLimit = 9007199254740992.0;
 
-std::optional<qint64> integerOf(const Json &value)
+std::optional<qint64> integerOf(const Json &value, Fraction fraction = Fraction::Refuse)
 {
     if (value.is_number_integer())
         return value.get<qint64>();
@@ -22,9 +22,11 @@ std::optional<qint64> integerOf(const Json &value)
     }
     if (value.is_number_float()) {
         const double number = value.get<double>();
-        if (!std::isfinite(number) || std::trunc(number) != number || std::abs(number) > exactIntegerLimit)
+        if (!std::isfinite(number) || std::abs(number) > exactIntegerLimit)
             return std::nullopt;
-        return qint64(number);
+        if (std::trunc(number) != number && fraction == Fraction::Refuse)
+            return std::nullopt;
+        return qint64(std::trunc(number));
     }
     if (value.is_string()) {
         bool ok = false;
@@ -61,30 +63,40 @@ bool readOptional(const Json &object, std::string_view name, std::optional<Out> 
     return false;
 }
 
-} // namespace
-
-Read readInt(const Json &object, std::string_view name, qint64 &out)
+Read readWide(const Json &object, std::string_view name, qint64 &out, Fraction fraction)
 {
     const Json *member = memberOf(object, name);
     if (!member)
         return Read::Absent;
-    const std::optional<qint64> number = integerOf(*member);
+    const std::optional<qint64> number = integerOf(*member, fraction);
     if (!number)
         return Read::Unusable;
     out = *number;
     return Read::Value;
 }
 
-Read readInt(const Json &object, std::string_view name, int &out)
+Read readNarrow(const Json &object, std::string_view name, int &out, Fraction fraction)
 {
     qint64 wide = 0;
-    const Read read = readInt(object, name, wide);
+    const Read read = readWide(object, name, wide, fraction);
     if (read != Read::Value)
         return read;
     if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
         return Read::Unusable;
     out = int(wide);
     return Read::Value;
+}
+
+} // namespace
+
+Read readInt(const Json &object, std::string_view name, qint64 &out)
+{
+    return readWide(object, name, out, Fraction::Refuse);
+}
+
+Read readInt(const Json &object, std::string_view name, int &out)
+{
+    return readNarrow(object, name, out, Fraction::Refuse);
 }
 
 Read readText(const Json &object, std::string_view name, QString &out)
@@ -105,14 +117,16 @@ QString text(const Json &object, std::string_view name)
     return out;
 }
 
-bool readInt(const Json &object, std::string_view name, std::optional<qint64> &out)
+bool readInt(const Json &object, std::string_view name, std::optional<qint64> &out, Fraction fraction)
 {
-    return readOptional(object, name, out, [](const Json &o, std::string_view n, qint64 &v) { return readInt(o, n, v); });
+    return readOptional(object, name, out,
+                        [fraction](const Json &o, std::string_view n, qint64 &v) { return readWide(o, n, v, fraction); });
 }
 
-bool readInt(const Json &object, std::string_view name, std::optional<int> &out)
+bool readInt(const Json &object, std::string_view name, std::optional<int> &out, Fraction fraction)
 {
-    return readOptional(object, name, out, [](const Json &o, std::string_view n, int &v) { return readInt(o, n, v); });
+    return readOptional(object, name, out,
+                        [fraction](const Json &o, std::string_view n, int &v) { return readNarrow(o, n, v, fraction); });
 }
 
 bool readText(const Json &object, std::string_view name, std::optional<QString> &out)
@@ -121,7 +135,7 @@ bool readText(const Json &object, std::string_view name, std::optional<QString> 
                         [](const Json &o, std::string_view n, QString &v) { return readText(o, n, v); });
 }
 
-bool readTextOrNumber(const Json &object, std::string_view name, QVariant &out)
+bool readTextOrNumber(const Json &object, std::string_view name, QVariant &out, Fraction fraction)
 {
     out.clear();
     const Json *member = memberOf(object, name);
@@ -133,7 +147,7 @@ bool readTextOrNumber(const Json &object, std::string_view name, QVariant &out)
     }
     if (!member->is_number())
         return false;
-    const std::optional<qint64> number = integerOf(*member);
+    const std::optional<qint64> number = integerOf(*member, fraction);
     if (!number)
         return false;
     out = *number;

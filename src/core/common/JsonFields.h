@@ -18,6 +18,11 @@ using Json = nlohmann::ordered_json;
 
 enum class Read { Absent, Value, Unusable };
 
+// Whether a number with a fraction is refused or read as its whole part (for
+// records where the field means a count and another writer may have left a
+// fraction, such as a macro delay of 12.5 ms).
+enum class Fraction { Refuse, WholePart };
+
 // Whole numbers: JSON integers, floats without a fraction, or decimal text
 // ("16"). `out` is changed only when the result is Read::Value.
 Read readInt(const Json &object, std::string_view name, qint64 &out);
@@ -30,11 +35,14 @@ QString text(const Json &object, std::string_view name);
 // The same readers for records where a missing member stays missing: `out` is
 // empty when the member is absent or null, and false means the member holds a
 // value the field cannot take (the record is then unreadable).
-bool readInt(const Json &object, std::string_view name, std::optional<qint64> &out);
-bool readInt(const Json &object, std::string_view name, std::optional<int> &out);
+bool readInt(const Json &object, std::string_view name, std::optional<qint64> &out,
+             Fraction fraction = Fraction::Refuse);
+bool readInt(const Json &object, std::string_view name, std::optional<int> &out,
+             Fraction fraction = Fraction::Refuse);
 bool readText(const Json &object, std::string_view name, std::optional<QString> &out);
 // Text or a whole number, kept as what it was (QString or qint64).
-bool readTextOrNumber(const Json &object, std::string_view name, QVariant &out);
+bool readTextOrNumber(const Json &object, std::string_view name, QVariant &out,
+                      Fraction fraction = Fraction::Refuse);
 
 // The members of `object` whose names `isKnown` rejects.
 template<typename IsKnown>

@@ -421,9 +421,10 @@ std::optional<DeviceSession::ProfileWrites> DeviceSession::applyProfile(const Pr
 {
     const std::optional<MouseConfig> config = profile.defaultConfig();
     const std::optional<ButtonTable> keys = profile.mouseKeys();
-    *accepted = config && keys && keys->size() >= protocol::assignableButtons;
+    *accepted = config && keys && profile.isSendable();
     if (!*accepted) {
-        qCWarning(lcSession).noquote() << "profile" << profile.name() << "has no usable buttons or settings; not loaded";
+        qCWarning(lcSession).noquote() << "profile" << profile.name()
+                                       << "has no usable buttons or settings, or values the mouse cannot take; not loaded";
         return std::nullopt;
     }
 

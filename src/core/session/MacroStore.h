@@ -17,6 +17,12 @@ class KeyValueStore;
 // ("macro_" + device name) after every change. A macro's number on the mouse
 // is its position in this list. Every change replaces the list and emits
 // macroListChanged once.
+//
+// Like the profile store, each change is one store transaction on the list as
+// stored at that moment (another process may have changed it), and a change
+// that cannot be saved changes nothing, returns false and emits saveFailed.
+// Loading reads each stored record on its own: a record that cannot be read at
+// all is kept aside and the others are loaded.
 class MacroStore : public QObject
 {
     Q_OBJECT
@@ -39,20 +45,26 @@ public:
     // stays as it is (and is saved under the new name at the next change).
     QList<MacroRecord> initMacro(const QString &deviceName);
 
-    void setMacroList(const QList<MacroRecord> &macros);
-    void setMacroList(const std::function<QList<MacroRecord>(const QList<MacroRecord> &)> &change);
+    // False when the change could not be saved.
+    bool setMacroList(const QList<MacroRecord> &macros);
+    // `change` gets the list as stored right now (or the list held here when
+    // nothing is stored) and may run more than once or not at all.
+    using Change = std::function<QList<MacroRecord>(const QList<MacroRecord> &)>;
+    bool setMacroList(const Change &change);
     // Replaces the macro at `index` and returns a copy of the new list. An
-    // index outside the list changes nothing and returns the current list.
+    // index outside the list changes nothing and returns the current list, as
+    // does a change that cannot be saved.
     QList<MacroRecord> changeMacro(int index, const MacroRecord &macro);
-    Q_INVOKABLE void deleteMacro(int index);
+    Q_INVOKABLE bool deleteMacro(int index);
     Q_INVOKABLE bool checkName(const QString &name) const;
 
 signals:
     void macroListChanged();
+    // A change was not stored; `error` says why (for the log, not the user).
+    void saveFailed(const QString &error);
 
 private:
-    void replace(QList<MacroRecord> macros);
-    void save() const;
+    bool apply(const Change &change);
 
     KeyValueStore &m_storage;
     QString m_deviceName;

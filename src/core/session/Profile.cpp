@@ -1,12 +1,70 @@
 #include "session/Profile.h"
 
 #include "device/link/MouseConfig.h"
+#include "device/link/MouseProtocol.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace pelmar {
 
 namespace {
 using Json = nlohmann::ordered_json;
+
+constexpr int byteMax = 255;
+
+// What each field that reaches the mouse can hold there.
+struct WireRange
+{
+    MouseConfig::Field field;
+    int max;
+};
+const std::array<WireRange, 16> sentFieldRanges{{
+    {&MouseConfig::light_mode, byteMax},
+    {&MouseConfig::report_rate, byteMax - 1}, // sent as value + 1
+    {&MouseConfig::dpi_index, byteMax - 1},   // sent as value + 1
+    {&MouseConfig::dpi_count, byteMax},
+    {&MouseConfig::dpi1_value, 0xFFFF},
+    {&MouseConfig::dpi2_value, 0xFFFF},
+    {&MouseConfig::dpi3_value, 0xFFFF},
+    {&MouseConfig::dpi4_value, 0xFFFF},
+    {&MouseConfig::dpi5_value, 0xFFFF},
+    {&MouseConfig::dpi6_value, 0xFFFF},
+    {&MouseConfig::scroll_flag, byteMax},
+    {&MouseConfig::lod_value, byteMax},
+    {&MouseConfig::sensor_flag, byteMax},
+    {&MouseConfig::key_respond, byteMax},
+    {&MouseConfig::sleep_light, byteMax},
+    {&MouseConfig::highspeed_mode, byteMax},
+}};
+constexpr int wakeupFlagMax = 15; // the high four bits of its byte
+
+bool fitsOnWire(const std::optional<int> &value, int max)
+{
+    return !value || (*value >= 0 && *value <= max);
 }
+
+bool fitsOnWire(const MouseConfig &config)
+{
+    return std::all_of(sentFieldRanges.begin(), sentFieldRanges.end(),
+                       [&config](const WireRange &range) { return fitsOnWire(config.*(range.field), range.max); })
+           && fitsOnWire(config.wakeup_flag, wakeupFlagMax);
+}
+
+// The four bytes of a sent button must be given: a missing one would be sent
+// as 0, which is no assignment.
+bool hasWireBytes(const Json &button)
+{
+    for (const char *member : {"type", "code1", "code2", "code3"}) {
+        const auto it = button.find(member);
+        if (it == button.end() || it->is_null())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 Profile::Profile()
     : m_record(Json::object())
@@ -81,6 +139,25 @@ std::optional<MouseConfig> Profile::defaultConfig() const
 void Profile::setDefaultConfig(const MouseConfig &defaultConfig)
 {
     m_record["defaultConfig"] = defaultConfig.toJson();
+}
+
+bool Profile::isSendable() const
+{
+    const std::optional<MouseConfig> config = defaultConfig();
+    const std::optional<ButtonTable> keys = mouseKeys();
+    if (!config || !keys || keys->size() < protocol::assignableButtons || !fitsOnWire(*config))
+        return false;
+    const Json &stored = m_record["mouseKeys"];
+    for (qsizetype i = 0; i < protocol::assignableButtons; ++i) {
+        const ButtonAction &button = keys->at(i);
+        if (!hasWireBytes(stored[std::size_t(i)]))
+            return false;
+        for (const int value : {button.type, button.code1, button.code2, button.code3}) {
+            if (value < 0 || value > byteMax)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace pelmar

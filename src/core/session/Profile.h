@@ -44,6 +44,15 @@ public:
 
     const nlohmann::ordered_json &toJson() const { return m_record; }
 
+    // Whether the mouse can take this profile as it is: at least the
+    // assignable buttons, each of those with its type and three codes given
+    // and within a byte, and a settings block whose fields that are sent fit
+    // their place on the wire (bytes, 16-bit DPI values, index fields sent as
+    // value + 1, the wake-up flag in four bits). Values that fit are not
+    // judged further. A profile that fails would otherwise reach the mouse as
+    // wrapped bytes.
+    bool isSendable() const;
+
     friend bool operator==(const Profile &, const Profile &) = default;
 
 private:

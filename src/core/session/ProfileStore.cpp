@@ -2,6 +2,7 @@
 
 #include "common/Logging.h"
 #include "session/StoredJsonList.h"
+#include "storage/KeyValueStore.h"
 
 #include <QVariantMap>
 
@@ -73,91 +74,110 @@ void ProfileStore::initProfiles(const QString &deviceName)
         m_deviceName = deviceName;
         emit deviceNameChanged();
     }
-    const std::optional<Json> stored = StoredJsonList(m_storage, storageKey()).load();
-    replace(stored ? profilesFromJson(*stored) : defaultProfiles());
+    // Loading saves too: a device seen for the first time gets its default
+    // list stored at once.
+    const bool loaded = apply([](const QList<Profile> &profiles) { return profiles; }, defaultProfiles(), true);
+    if (!loaded) {
+        // Show what can be read, so the page is not blank; changes will
+        // report that they are not saved.
+        const std::optional<Json> stored = StoredJsonList(m_storage, storageKey()).load();
+        m_profiles = stored ? profilesFromJson(*stored) : defaultProfiles();
+        emit profilesChanged();
+    }
 }
 
-void ProfileStore::setProfiles(const QList<Profile> &profiles)
+bool ProfileStore::setProfiles(const QList<Profile> &profiles)
 {
-    replace(profiles);
+    return apply([&profiles](const QList<Profile> &) { return profiles; });
 }
 
-void ProfileStore::setProfiles(const std::function<QList<Profile>(const QList<Profile> &)> &change)
+bool ProfileStore::setProfiles(const Change &change)
 {
-    replace(change(m_profiles));
+    return apply(change);
 }
 
-void ProfileStore::createProfile(const QString &name, int sourceIndex)
+bool ProfileStore::createProfile(const QString &name, int sourceIndex)
 {
-    if (!isValidIndex(sourceIndex))
-        return;
-    Profile copy = m_profiles.at(sourceIndex);
-    copy.setName(name);
-    copy.setActive(false);
-    QList<Profile> profiles = m_profiles;
-    profiles.append(copy);
-    replace(std::move(profiles));
+    return apply([&](QList<Profile> profiles) {
+        if (sourceIndex < 0 || sourceIndex >= profiles.size())
+            return profiles;
+        Profile copy = profiles.at(sourceIndex);
+        copy.setName(name);
+        copy.setActive(false);
+        profiles.append(copy);
+        return profiles;
+    });
 }
 
-void ProfileStore::renameProfile(int index, const QString &name)
+bool ProfileStore::renameProfile(int index, const QString &name)
 {
-    if (!isValidIndex(index))
-        return;
-    QList<Profile> profiles = m_profiles;
-    profiles[index].setName(name);
-    replace(std::move(profiles));
+    return apply([&](QList<Profile> profiles) {
+        if (index >= 0 && index < profiles.size())
+            profiles[index].setName(name);
+        return profiles;
+    });
 }
 
-void ProfileStore::delProfile(int index)
+bool ProfileStore::delProfile(int index)
 {
-    if (!isValidIndex(index))
-        return;
-    QList<Profile> profiles = m_profiles;
-    profiles.removeAt(index);
-    replace(std::move(profiles));
+    return apply([&](QList<Profile> profiles) {
+        if (index >= 0 && index < profiles.size())
+            profiles.removeAt(index);
+        return profiles;
+    });
 }
 
-void ProfileStore::activeProfile(int index)
+bool ProfileStore::activeProfile(int index)
 {
-    QList<Profile> profiles = m_profiles;
-    for (qsizetype i = 0; i < profiles.size(); ++i)
-        profiles[i].setActive(i == index);
-    replace(std::move(profiles));
+    return apply([&](QList<Profile> profiles) {
+        for (qsizetype i = 0; i < profiles.size(); ++i)
+            profiles[i].setActive(i == index);
+        return profiles;
+    });
 }
 
-void ProfileStore::updateMouseKeys(int index, const ButtonTable &mouseKeys)
+bool ProfileStore::updateMouseKeys(int index, const ButtonTable &mouseKeys)
 {
-    if (!isValidIndex(index))
-        return;
-    QList<Profile> profiles = m_profiles;
-    profiles[index].setMouseKeys(mouseKeys);
-    replace(std::move(profiles));
+    return apply([&](QList<Profile> profiles) {
+        if (index >= 0 && index < profiles.size())
+            profiles[index].setMouseKeys(mouseKeys);
+        return profiles;
+    });
 }
 
-void ProfileStore::updateMouseConfig(int index, const MouseConfig &config)
+bool ProfileStore::updateMouseConfig(int index, const MouseConfig &config)
 {
-    if (!isValidIndex(index))
-        return;
-    QList<Profile> profiles = m_profiles;
-    profiles[index].setDefaultConfig(config);
-    replace(std::move(profiles));
+    return apply([&](QList<Profile> profiles) {
+        if (index >= 0 && index < profiles.size())
+            profiles[index].setDefaultConfig(config);
+        return profiles;
+    });
 }
 
-void ProfileStore::replace(QList<Profile> profiles)
+bool ProfileStore::apply(const Change &change, const QList<Profile> &fallback, bool notify)
 {
-    m_profiles = std::move(profiles);
-    save();
-    emit profilesChanged();
-}
-
-void ProfileStore::save() const
-{
-    if (m_profiles.isEmpty())
-        return;
-    Json list = Json::array();
-    for (const Profile &profile : m_profiles)
-        list.push_back(profile.toJson());
-    StoredJsonList(m_storage, storageKey()).save(list);
+    QList<Profile> result;
+    const StoredJsonList entry(m_storage, storageKey());
+    const bool saved = entry.update([&](const std::optional<Json> &stored) -> std::optional<Json> {
+        const QList<Profile> base = stored ? profilesFromJson(*stored) : fallback;
+        result = change(base);
+        if (stored && result == base)
+            return std::nullopt;
+        Json list = Json::array();
+        for (const Profile &profile : result)
+            list.push_back(profile.toJson());
+        return list;
+    });
+    if (!saved) {
+        m_lastSaveError = m_storage.lastError();
+        emit saveFailed(m_lastSaveError);
+        return false;
+    }
+    if (notify || result != m_profiles) {
+        m_profiles = std::move(result);
+        emit profilesChanged();
+    }
+    return true;
 }
 
 } // namespace pelmar

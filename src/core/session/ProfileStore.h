@@ -17,6 +17,12 @@ struct MouseConfig;
 // The configuration profiles of one device name, saved whole to the key-value
 // store ("ol_mouse_profiles_" + device name) after every change. Every change
 // replaces the list and emits profilesChanged once.
+//
+// Another process (pelmarctl next to the window) may change the same entry:
+// each change is applied, in one store transaction, to the list as stored at
+// that moment, and the list held here becomes that result, so the other
+// process's changes show up with the next change made here. A change the
+// store cannot save changes nothing here, returns false and emits saveFailed.
 class ProfileStore : public QObject
 {
     Q_OBJECT
@@ -37,6 +43,8 @@ public:
     QVariantList rows() const;
     QString deviceName() const { return m_deviceName; }
     QString storageKey() const { return storageKeyPrefix + m_deviceName; }
+    // Why the last change that failed was not saved.
+    QString lastSaveError() const { return m_lastSaveError; }
 
     // The list used when a device has nothing stored: the onboard profile.
     // Each call builds a new copy.
@@ -46,32 +54,41 @@ public:
     // is then saved at once).
     Q_INVOKABLE void initProfiles(const QString &deviceName);
 
-    void setProfiles(const QList<Profile> &profiles);
-    void setProfiles(const std::function<QList<Profile>(const QList<Profile> &)> &change);
+    // The operations below return false when the change could not be saved.
+    bool setProfiles(const QList<Profile> &profiles);
+    // `change` gets the list as stored right now (or the list held here when
+    // nothing is stored) and may run more than once or not at all.
+    using Change = std::function<QList<Profile>(const QList<Profile> &)>;
+    bool setProfiles(const Change &change);
 
     // Appends a copy of the profile at `sourceIndex` named `name`, inactive.
     // Nothing happens when sourceIndex is out of range.
-    Q_INVOKABLE void createProfile(const QString &name, int sourceIndex);
-    Q_INVOKABLE void renameProfile(int index, const QString &name);
-    Q_INVOKABLE void delProfile(int index);
+    Q_INVOKABLE bool createProfile(const QString &name, int sourceIndex);
+    Q_INVOKABLE bool renameProfile(int index, const QString &name);
+    Q_INVOKABLE bool delProfile(int index);
     // Marks the profile at `index` active and every other one inactive.
-    Q_INVOKABLE void activeProfile(int index);
+    Q_INVOKABLE bool activeProfile(int index);
     // Out-of-range positions change nothing.
-    void updateMouseKeys(int index, const ButtonTable &mouseKeys);
-    void updateMouseConfig(int index, const MouseConfig &config);
+    bool updateMouseKeys(int index, const ButtonTable &mouseKeys);
+    bool updateMouseConfig(int index, const MouseConfig &config);
 
 signals:
     void profilesChanged();
     void deviceNameChanged();
+    // A change was not stored; `error` says why (for the log, not the user).
+    void saveFailed(const QString &error);
 
 private:
-    bool isValidIndex(int index) const { return index >= 0 && index < m_profiles.size(); }
-    void replace(QList<Profile> profiles);
-    void save() const;
+    // Applies `change` to the stored list (or to `fallback` when nothing is
+    // stored) and saves the result. profilesChanged follows when the list held
+    // here changes, or always with `notify`.
+    bool apply(const Change &change, const QList<Profile> &fallback, bool notify = false);
+    bool apply(const Change &change) { return apply(change, m_profiles); }
 
     KeyValueStore &m_storage;
     QString m_deviceName;
     QList<Profile> m_profiles;
+    QString m_lastSaveError;
 };
 
 } // namespace pelmar

@@ -1,5 +1,6 @@
 #include "session/ProfileTransfer.h"
 
+#include "common/JsonParse.h"
 #include "device/link/MouseConfig.h"
 #include "i18n/LanguageService.h"
 #include "session/ProfileStore.h"
@@ -16,8 +17,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char *deviceModelMember = "deviceModel";
 constexpr const char *profileDataMember = "profileData";
-// The fewest buttons a profile must carry to be sent to the mouse.
-constexpr qsizetype assignableButtons = 5;
 
 // Absent, null, false, 0 and "" all count as missing in an export file.
 bool isMissing(const Json &object, const char *member)
@@ -34,8 +33,8 @@ bool isMissing(const Json &object, const char *member)
     return false;
 }
 
-// A profile the session can make current: a name, at least the assignable
-// buttons and a settings block. Other members are kept as they are.
+// A profile the session can make current: a name, and buttons and settings
+// the mouse can take. Other members are kept as they are.
 bool isUsableProfile(const Json &data)
 {
     if (!data.is_object())
@@ -43,9 +42,7 @@ bool isUsableProfile(const Json &data)
     const auto name = data.find("name");
     if (name == data.end() || !name->is_string())
         return false;
-    const Profile profile(data);
-    const std::optional<ButtonTable> keys = profile.mouseKeys();
-    return keys && keys->size() >= assignableButtons && profile.defaultConfig();
+    return Profile(data).isSendable();
 }
 
 bool hasProfileNamed(const QList<Profile> &profiles, const QString &name)
@@ -105,9 +102,10 @@ ProfileTransfer::ImportResult ProfileTransfer::importProfile(const QByteArray &f
     if (fileText.isEmpty())
         return {ImportOutcome::NothingRead, {}};
 
-    const Json file = Json::parse(fileText.constBegin(), fileText.constEnd(), nullptr, false);
-    if (file.is_discarded() || file.is_null())
+    const std::optional<Json> parsed = json::parseBounded(fileText);
+    if (!parsed || parsed->is_null())
         return {ImportOutcome::Unreadable, {}};
+    const Json &file = *parsed;
 
     if (!file.is_object() || isMissing(file, deviceModelMember) || isMissing(file, profileDataMember))
         return {ImportOutcome::NotAnExportFile, {}};
@@ -116,22 +114,31 @@ ProfileTransfer::ImportResult ProfileTransfer::importProfile(const QByteArray &f
     if (!deviceModel.is_string() || QString::fromStdString(deviceModel.get<std::string>()) != deviceName)
         return {ImportOutcome::OtherDevice, {}};
 
-    const QList<Profile> &profiles = store.profiles();
-    if (profiles.size() >= ProfileStore::maxProfiles)
+    if (store.profiles().size() >= ProfileStore::maxProfiles)
         return {ImportOutcome::ListFull, {}};
 
     const Json &data = file[profileDataMember];
     if (!isUsableProfile(data))
         return {ImportOutcome::Unreadable, {}};
 
-    Profile imported(data);
-    const QString name = freeName(profiles, imported.name());
-    imported.setName(name);
-    imported.setActive(false);
-    QList<Profile> updated = profiles;
-    updated.append(imported);
-    store.setProfiles(updated);
-    return {ImportOutcome::Imported, name};
+    // The limit and the free name are decided again on the list as stored
+    // when the change is made: another process may have added a profile.
+    ImportResult result;
+    const bool saved = store.setProfiles([&](QList<Profile> profiles) {
+        if (profiles.size() >= ProfileStore::maxProfiles) {
+            result = {ImportOutcome::ListFull, {}};
+            return profiles;
+        }
+        Profile imported(data);
+        result = {ImportOutcome::Imported, freeName(profiles, imported.name())};
+        imported.setName(result.name);
+        imported.setActive(false);
+        profiles.append(imported);
+        return profiles;
+    });
+    if (!saved)
+        return {ImportOutcome::NotSaved, {}};
+    return result;
 }
 
 ProfileTransfer::Message ProfileTransfer::messageFor(ImportOutcome outcome)
@@ -150,6 +157,8 @@ ProfileTransfer::Message ProfileTransfer::messageFor(ImportOutcome outcome)
         return {error, QStringLiteral("importFail"), QStringLiteral("maxLimit")};
     case ImportOutcome::Imported:
         return {QStringLiteral("success"), QStringLiteral("importSuccess"), {}};
+    case ImportOutcome::NotSaved:
+        return {error, QStringLiteral("importFail"), QStringLiteral("storageWriteFailed")};
     }
     return {};
 }

@@ -20,11 +20,12 @@ class ProfileTransfer
 public:
     enum class ImportOutcome {
         NothingRead,     // empty file: nothing happens, no message
-        Unreadable,      // not JSON, null, or a profile the program cannot use
+        Unreadable,      // not JSON, null, or a profile the mouse cannot take
         NotAnExportFile, // deviceModel or profileData missing
         OtherDevice,     // exported for another device name
         ListFull,        // the device has maxProfiles profiles already
         Imported,
+        NotSaved,        // the store could not save the list
     };
 
     struct ImportResult

@@ -1,5 +1,6 @@
 #include "session/StoredJsonList.h"
 
+#include "common/JsonParse.h"
 #include "common/Logging.h"
 #include "storage/KeyValueStore.h"
 
@@ -28,20 +29,64 @@ StoredJsonList::StoredJsonList(KeyValueStore &store, QString key)
 {
 }
 
+std::optional<nlohmann::ordered_json> StoredJsonList::parse(const QString &text, const Validator &isReadable,
+                                                            bool *readable) const
+{
+    std::optional<nlohmann::ordered_json> value = json::parseBounded(text.toUtf8());
+    *readable = value
+                && (value->is_null()
+                    || (value->is_array() && (isReadable ? isReadable(*value) : isListOfRecords(*value))));
+    if (!*readable || value->is_null())
+        return std::nullopt;
+    return value;
+}
+
 std::optional<nlohmann::ordered_json> StoredJsonList::load(const Validator &isReadable) const
 {
     const std::optional<QString> text = m_store.getItem(m_key);
     if (!text)
         return std::nullopt;
-    const QByteArray utf8 = text->toUtf8();
-    nlohmann::ordered_json value = nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (value.is_null())
-        return std::nullopt;
-    if (value.is_discarded() || !isListOfRecords(value) || (isReadable && !isReadable(value))) {
-        keepUnreadable(*text);
-        return std::nullopt;
+    bool readable = false;
+    std::optional<nlohmann::ordered_json> value = parse(*text, isReadable, &readable);
+    if (!readable) {
+        if (!keepAside(*text))
+            return std::nullopt;
+        if (!m_store.removeItem(m_key)) {
+            qCWarning(lcStore).noquote() << "cannot remove the unreadable entry" << m_key << ':' << m_store.lastError();
+            return std::nullopt;
+        }
+        qCWarning(lcStore).noquote() << "stored entry" << m_key
+                                     << "is unreadable; its text was kept aside and the entry is treated as missing";
     }
     return value;
+}
+
+bool StoredJsonList::update(const Change &change, const Validator &isReadable) const
+{
+    // The second attempt follows keeping an unreadable entry aside; if yet
+    // another process stores something unreadable meanwhile, give up rather
+    // than overwrite it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool readable = true;
+        const bool stored = m_store.update(m_key, [&](const std::optional<QString> &text) -> std::optional<QString> {
+            const std::optional<nlohmann::ordered_json> current = text ? parse(*text, isReadable, &readable)
+                                                                       : std::nullopt;
+            if (!readable)
+                return std::nullopt;
+            const std::optional<nlohmann::ordered_json> next = change(current);
+            if (!next || next->empty())
+                return std::nullopt;
+            return QString::fromStdString(next->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        });
+        if (!stored) {
+            qCWarning(lcStore).noquote() << "cannot save" << m_key << ':' << m_store.lastError();
+            return false;
+        }
+        if (readable)
+            return true;
+        load(isReadable);
+    }
+    return false;
 }
 
 bool StoredJsonList::save(const nlohmann::ordered_json &list) const
@@ -56,18 +101,17 @@ bool StoredJsonList::save(const nlohmann::ordered_json &list) const
     return true;
 }
 
-void StoredJsonList::keepUnreadable(const QString &text) const
+bool StoredJsonList::keepAside(const QString &text) const
 {
     const QString backupKey = m_key + QStringLiteral(".unreadable-")
                               + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
     if (!m_store.setItem(backupKey, text)) {
         qCWarning(lcStore).noquote() << "stored entry" << m_key << "is unreadable and could not be backed up:"
                                      << m_store.lastError();
-        return;
+        return false;
     }
-    m_store.removeItem(m_key);
-    qCWarning(lcStore).noquote() << "stored entry" << m_key << "is unreadable; its text was moved to" << backupKey
-                                 << "and the entry is treated as missing";
+    qCWarning(lcStore).noquote() << "unreadable text of" << m_key << "kept as" << backupKey;
+    return true;
 }
 
 } // namespace pelmar

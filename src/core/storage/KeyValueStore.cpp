@@ -30,14 +30,14 @@ KeyValueStore::KeyValueStore(const QString &directory)
     QDir().mkpath(dir);
     m_filePath = QDir(dir).filePath(QLatin1String(fileName));
 
-    if (openDatabase() && checkIntegrity()) {
+    if (openDatabase() && checkIntegrity() && checkShape()) {
         m_open = true;
         return;
     }
     qCWarning(lcStorage).noquote() << "storage" << m_filePath << "is unusable:" << m_lastError
                                    << "- keeping it aside and starting a fresh store";
     quarantine();
-    m_open = openDatabase() && checkIntegrity();
+    m_open = openDatabase() && checkIntegrity() && checkShape();
     if (!m_open)
         qCWarning(lcStorage).noquote() << "cannot create a fresh store:" << m_lastError;
 }
@@ -89,6 +89,36 @@ bool KeyValueStore::checkIntegrity()
     return true;
 }
 
+bool KeyValueStore::checkShape()
+{
+    // CREATE TABLE IF NOT EXISTS passes over an "items" view or a table of
+    // other columns; writes to either fail, so such a file is as good as
+    // damaged.
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery kind(db);
+    if (!kind.exec(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'items'")) || !kind.next()) {
+        m_lastError = describe(kind.lastError());
+        return false;
+    }
+    if (kind.value(0).toString() != QLatin1String("table")) {
+        m_lastError = QStringLiteral("\"items\" is a %1, not a table").arg(kind.value(0).toString());
+        return false;
+    }
+    QSqlQuery columns(db);
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(items)"))) {
+        m_lastError = describe(columns.lastError());
+        return false;
+    }
+    QStringList names;
+    while (columns.next())
+        names.append(columns.value(1).toString());
+    if (names != QStringList{QStringLiteral("key"), QStringLiteral("value")}) {
+        m_lastError = QStringLiteral("table \"items\" has the columns (%1), not (key, value)").arg(names.join(u','));
+        return false;
+    }
+    return true;
+}
+
 void KeyValueStore::quarantine()
 {
     {
@@ -131,10 +161,17 @@ std::optional<QString> KeyValueStore::getItem(const QString &key) const
         m_lastError = QStringLiteral("storage is not open");
         return std::nullopt;
     }
+    bool ok = false;
+    return readValue(key, &ok);
+}
+
+std::optional<QString> KeyValueStore::readValue(const QString &key, bool *ok) const
+{
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.prepare(QStringLiteral("SELECT value FROM items WHERE key = ?"));
     query.addBindValue(key);
-    if (!query.exec()) {
+    *ok = query.exec();
+    if (!*ok) {
         m_lastError = describe(query.lastError());
         qCWarning(lcStorage).noquote() << "cannot read" << key << ":" << m_lastError;
         return std::nullopt;
@@ -150,6 +187,39 @@ bool KeyValueStore::setItem(const QString &key, const QString &value)
         m_lastError = QStringLiteral("storage is not open");
         return false;
     }
+    return writeValue(key, value);
+}
+
+bool KeyValueStore::update(const QString &key, const Change &change)
+{
+    if (!m_open) {
+        m_lastError = QStringLiteral("storage is not open");
+        return false;
+    }
+    // IMMEDIATE takes the write lock before the read, so the value read is
+    // the one the write replaces (waiting busyTimeoutMs for another writer).
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        qCWarning(lcStorage).noquote() << "cannot start a change of" << key << ":" << m_lastError;
+        return false;
+    }
+    bool ok = false;
+    const std::optional<QString> current = readValue(key, &ok);
+    std::optional<QString> next;
+    if (ok)
+        next = change(current);
+    if (ok && next && *next != current)
+        ok = writeValue(key, *next);
+    if (ok && exec(QStringLiteral("COMMIT")))
+        return true;
+    const QString error = m_lastError;
+    exec(QStringLiteral("ROLLBACK"));
+    m_lastError = error;
+    qCWarning(lcStorage).noquote() << "change of" << key << "not stored:" << m_lastError;
+    return false;
+}
+
+bool KeyValueStore::writeValue(const QString &key, const QString &value)
+{
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.prepare(QStringLiteral("INSERT INTO items (key, value) VALUES (?, ?) "
                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));

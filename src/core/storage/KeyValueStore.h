@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace pelmar {
@@ -11,11 +12,18 @@ namespace pelmar {
 // durable transaction, so a value that setItem() accepted survives a crash or
 // kill right after the call returns.
 //
-// A database that cannot be opened or fails its integrity check is moved aside
-// as "<name>.corrupt-<timestamp>" (with its journal files) and a fresh one is
+// A database that cannot be opened, fails its integrity check, or whose
+// "items" table has another shape (other columns, a view) is moved aside as
+// "<name>.corrupt-<timestamp>" (with its journal files) and a fresh one is
 // started, so the program keeps running and the damaged data stays on disk for
 // recovery. A database locked by another process is waited for briefly
-// (busyTimeoutMs) before the operation fails with lastError().
+// (busyTimeoutMs) before the operation fails with lastError(). A path that
+// cannot be opened and is no file (a dangling symlink) is left alone: the store
+// then stays closed and every write fails.
+//
+// Several processes (the window and pelmarctl) may use the same file at once:
+// a read-modify-write goes through update(), one transaction on the value as
+// it is stored at that moment.
 //
 // Not thread-safe: use it from the thread that created it.
 class KeyValueStore
@@ -32,8 +40,18 @@ public:
     KeyValueStore &operator=(const KeyValueStore &) = delete;
 
     std::optional<QString> getItem(const QString &key) const;
-    bool setItem(const QString &key, const QString &value);
-    bool removeItem(const QString &key);
+    // False (with lastError()) when the value was not stored.
+    [[nodiscard]] bool setItem(const QString &key, const QString &value);
+    [[nodiscard]] bool removeItem(const QString &key);
+
+    // Given the value stored under a key right now (nothing when absent),
+    // gives the value to store instead, or nothing to leave the entry as it is.
+    using Change = std::function<std::optional<QString>(const std::optional<QString> &current)>;
+    // Reads the key, applies `change` and writes its result in one write
+    // transaction (BEGIN IMMEDIATE), so that no other process writes between
+    // the read and the write. False (with lastError()) when the transaction
+    // failed; nothing is then changed. `change` may run once or not at all.
+    [[nodiscard]] bool update(const QString &key, const Change &change);
 
     bool isOpen() const { return m_open; }
     QString filePath() const { return m_filePath; }
@@ -44,6 +62,9 @@ public:
 private:
     bool openDatabase();
     bool checkIntegrity();
+    bool checkShape();
+    std::optional<QString> readValue(const QString &key, bool *ok) const;
+    bool writeValue(const QString &key, const QString &value);
     void quarantine();
     bool exec(const QString &sql);
 

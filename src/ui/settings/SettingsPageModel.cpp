@@ -2,6 +2,7 @@
 
 #include "common/Logging.h"
 #include "components/DeviceAccess.h"
+#include "components/NotificationService.h"
 #include "components/MonitorSubscription.h"
 #include "i18n/LanguageService.h"
 #include "router/Router.h"
@@ -25,6 +26,22 @@ SettingsPageModel::SettingsPageModel(QObject *parent)
     if (services.isComplete()) {
         m_session = new DeviceSession(*services.registry, *services.link, *services.store, *services.i18n, this);
         connect(m_session, &DeviceSession::deviceNameChanged, this, &SettingsPageModel::displayNameChanged);
+        // A change the stores could not save would otherwise be lost without
+        // a word (the screens already show it as made).
+        LanguageService *i18n = services.i18n;
+        const auto tellNotSaved = [i18n] {
+            if (NotificationService *toasts = NotificationService::instance()) {
+                NotificationService::Toast toast;
+                toast.title = i18n->plain(QStringLiteral("storageWriteFailed"));
+                toast.status = NotificationService::error;
+                toast.durationMs = 3000;
+                toast.isClosable = true;
+                toast.withTopMargin = true;
+                toasts->show(toast);
+            }
+        };
+        connect(m_session->profile(), &ProfileStore::saveFailed, this, tellNotSaved);
+        connect(m_session->macro(), &MacroStore::saveFailed, this, tellNotSaved);
     } else {
         qCWarning(lcUi) << "settings page without device services: it stays blank";
     }

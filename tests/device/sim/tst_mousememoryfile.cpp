@@ -5,10 +5,13 @@
 #include "common/DataPaths.h"
 #include "device/sim/MouseMemoryFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace pelmar;
 using namespace pelmar::sim;
@@ -21,7 +24,10 @@ private slots:
     void defaultPathIsInTheDataFolder();
     void memorySurvivesARestart();
     void unknownMembersAreKept();
+    void damagedFileIsMovedAside_data();
     void damagedFileIsMovedAside();
+    void abandonedLockFileIsStale_data();
+    void abandonedLockFileIsStale();
     void badMembersAreRefused_data();
     void badMembersAreRefused();
     void twoProcessesWritingAtOnceLoseNothing();
@@ -99,12 +105,21 @@ void TestMouseMemoryFile::unknownMembersAreKept()
     QCOMPARE(stored->toJson()["serviceNote"].get<std::string>(), std::string("keep me"));
 }
 
+void TestMouseMemoryFile::damagedFileIsMovedAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not JSON") << QByteArray("{ not json");
+    QTest::newRow("nested 50000 deep") << QByteArray(R"({"unknown":)") + QByteArray(50000, '[') + QByteArray(50000, ']') + "}";
+    QTest::newRow("NUL and garbage after") << QByteArray("{}\0garbage", 10);
+}
+
 void TestMouseMemoryFile::damagedFileIsMovedAside()
 {
+    QFETCH(QByteArray, content);
     const QString path = freshPath();
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{ not json");
+    file.write(content);
     file.close();
 
     MouseFirmware firmware(SimulatedMousePreset::dongle());
@@ -118,7 +133,42 @@ void TestMouseMemoryFile::damagedFileIsMovedAside()
     QCOMPARE(aside.size(), 1);
     QFile kept(info.dir().filePath(aside[0]));
     QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("{ not json"));
+    QCOMPARE(kept.readAll(), content);
+}
+
+void TestMouseMemoryFile::abandonedLockFileIsStale_data()
+{
+    QTest::addColumn<QByteArray>("lockContent");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("garbage") << QByteArray("\x01\x02not a lock") << true;
+    QTest::newRow("unreadable") << QByteArray("12345\npelmarctl\nhost\n") << false;
+}
+
+void TestMouseMemoryFile::abandonedLockFileIsStale()
+{
+    QFETCH(QByteArray, lockContent);
+    QFETCH(bool, readable);
+    const QString path = freshPath();
+    // What a process killed between creating the lock file and writing its
+    // name into it leaves behind, found a while later.
+    if (!readable && ::geteuid() == 0)
+        QSKIP("root can read a file without read permission");
+    QFile lock(path + QStringLiteral(".lock"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(lockContent);
+    QVERIFY(lock.flush());
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    lock.close();
+    if (!readable)
+        QVERIFY(lock.setPermissions(QFileDevice::WriteOwner));
+
+    MouseMemory memory = MouseMemory::factoryNew(QStringLiteral("1.0.0"));
+    QString error;
+    QVERIFY2(MouseMemoryFile(path).update(memory, [](MouseMemory &m) { m.batteryLevel = 42; }, &error),
+             qPrintable(error));
+    QCOMPARE(MouseMemoryFile(path).load(&error)->batteryLevel, 42);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
 }
 
 void TestMouseMemoryFile::badMembersAreRefused_data()

@@ -1,5 +1,6 @@
 #include "device/hid/HidGrantStore.h"
 
+#include "common/JsonParse.h"
 #include "common/Logging.h"
 #include "storage/KeyValueStore.h"
 
@@ -11,19 +12,23 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The stored list, or an empty array when nothing usable is stored.
-Json loadList(const KeyValueStore &store)
+// The list in a stored text, or an empty array when nothing usable is stored.
+Json listOf(const std::optional<QString> &text)
 {
-    const auto text = store.getItem(QString::fromLatin1(HidGrantStore::storageKey));
     if (!text)
         return Json::array();
-    Json list = Json::parse(text->toStdString(), nullptr, false);
+    Json list = json::parseBounded(text->toUtf8()).value_or(Json());
     if (!list.is_array()) {
         qCWarning(lcHid).noquote() << "Ignoring unreadable device grants stored under"
                                    << HidGrantStore::storageKey;
         return Json::array();
     }
     return list;
+}
+
+Json loadList(const KeyValueStore &store)
+{
+    return listOf(store.getItem(QString::fromLatin1(HidGrantStore::storageKey)));
 }
 
 } // namespace
@@ -50,14 +55,18 @@ bool HidGrantStore::contains(const QString &grantKey) const
 
 bool HidGrantStore::add(const QString &grantKey)
 {
-    Json list = loadList(m_store);
     const std::string key = grantKey.toStdString();
-    for (const Json &entry : list) {
-        if (entry.is_string() && entry.get<std::string>() == key)
-            return true;
-    }
-    list.push_back(key);
-    if (!m_store.setItem(QString::fromLatin1(storageKey), QString::fromStdString(list.dump()))) {
+    // One transaction: another process may add a grant at the same time.
+    const bool stored = m_store.update(QString::fromLatin1(storageKey), [&key](const std::optional<QString> &text) {
+        Json list = listOf(text);
+        for (const Json &entry : list) {
+            if (entry.is_string() && entry.get<std::string>() == key)
+                return std::optional<QString>();
+        }
+        list.push_back(key);
+        return std::optional<QString>(QString::fromStdString(list.dump()));
+    });
+    if (!stored) {
         qCWarning(lcHid).noquote() << "Could not store the grant for" << grantKey << ":" << m_store.lastError();
         return false;
     }

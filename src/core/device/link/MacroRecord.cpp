@@ -52,9 +52,12 @@ std::optional<MacroAction> MacroAction::fromJson(const Json &object)
     std::optional<QString> id;
     std::optional<int> type;
     std::optional<QString> action;
-    const bool readable = json::readText(object, "id", id) && json::readInt(object, "type", type)
-        && json::readTextOrNumber(object, "webCode", result.webCode)
-        && json::readText(object, "action", action) && json::readInt(object, "delay", result.delay);
+    // Counts with a fraction (a delay of 12.5 written by hand or by another
+    // version) mean their whole part; refusing them would lose the macro.
+    constexpr auto wholePart = json::Fraction::WholePart;
+    const bool readable = json::readText(object, "id", id) && json::readInt(object, "type", type, wholePart)
+        && json::readTextOrNumber(object, "webCode", result.webCode, wholePart)
+        && json::readText(object, "action", action) && json::readInt(object, "delay", result.delay, wholePart);
     if (!readable)
         return std::nullopt;
     result.id = id.value_or(QString());
@@ -84,7 +87,7 @@ std::optional<MacroRecord> MacroRecord::fromJson(const Json &object)
     MacroRecord result;
     std::optional<QString> name;
     std::optional<int> type;
-    if (!json::readText(object, "name", name) || !json::readInt(object, "type", type))
+    if (!json::readText(object, "name", name) || !json::readInt(object, "type", type, json::Fraction::WholePart))
         return std::nullopt;
     result.name = name.value_or(QString());
     result.type = type.value_or(0);
@@ -108,6 +111,18 @@ Json macroListToJson(const MacroList &macros)
     for (const MacroRecord &macro : macros)
         list.push_back(macro.toJson());
     return list;
+}
+
+std::optional<QString> firstNegativeDelay(const MacroList &macros)
+{
+    for (qsizetype m = 0; m < macros.size(); ++m) {
+        const QList<MacroAction> &actions = macros.at(m).actions;
+        for (qsizetype a = 0; a < actions.size(); ++a) {
+            if (actions.at(a).delay.value_or(0) < 0)
+                return QStringLiteral("macro %1 \"%2\", action %3").arg(m + 1).arg(macros.at(m).name).arg(a + 1);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<MacroList> macroListFromJson(const Json &json)

@@ -30,7 +30,7 @@ struct MacroAction
 
     nlohmann::ordered_json toJson() const;
     // Nothing when `json` is not an object or a member holds a value its field
-    // cannot take.
+    // cannot take. Numbers with a fraction are read as their whole part.
     static std::optional<MacroAction> fromJson(const nlohmann::ordered_json &json);
 
     bool operator==(const MacroAction &) const = default;
@@ -56,5 +56,10 @@ using MacroList = QList<MacroRecord>;
 nlohmann::ordered_json macroListToJson(const MacroList &macros);
 // Nothing when `json` is not an array or one of its records is unreadable.
 std::optional<MacroList> macroListFromJson(const nlohmann::ordered_json &json);
+
+// Where the first delay below zero is ("macro 1 "name", action 3", counted
+// from 1), or nothing. The mouse's delays are unsigned: such a delay would be
+// sent as a very long one.
+std::optional<QString> firstNegativeDelay(const MacroList &macros);
 
 } // namespace pelmar

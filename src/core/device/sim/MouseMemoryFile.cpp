@@ -1,14 +1,61 @@
 #include "device/sim/MouseMemoryFile.h"
 
 #include "common/DataPaths.h"
+#include "common/JsonParse.h"
+#include "common/UserFile.h"
 #include "common/Logging.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 
 namespace pelmar::sim {
+
+namespace {
+
+// Longer by far than the moment between a process creating its lock file and
+// writing its name into it.
+constexpr qint64 abandonedLockAgeMs = 100;
+constexpr int lockRetryMs = 50;
+
+// A lock file that does not say who holds it was left by a process killed
+// while taking the lock; QLockFile itself would wait 30 s before calling it
+// stale.
+bool isAbandoned(const QLockFile &lock, const QString &lockPath)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.getLockInfo(&pid, &host, &application))
+        return false;
+    const QFileInfo info(lockPath);
+    return info.exists()
+           && info.lastModified().msecsTo(QDateTime::currentDateTimeUtc()) >= abandonedLockAgeMs;
+}
+
+bool takeLock(QLockFile &lock, const QString &lockPath, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError)
+            return false;
+        if (isAbandoned(lock, lockPath)) {
+            qCWarning(lcSim).noquote() << "removing the abandoned lock file" << lockPath;
+            lock.removeStaleLockFile();
+        }
+        if (deadline.hasExpired())
+            return false;
+        if (lock.tryLock(int(qMin<qint64>(deadline.remainingTime(), lockRetryMs))))
+            return true;
+    }
+}
+
+} // namespace
 
 MouseMemoryFile::MouseMemoryFile(QString path)
     : m_path(std::move(path))
@@ -24,30 +71,25 @@ std::optional<MouseMemory> MouseMemoryFile::load(QString *error) const
 {
     if (error)
         error->clear();
-    QFile file(m_path);
-    if (!file.exists())
+    if (!QFileInfo(m_path).exists())
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString readError;
+    const std::optional<QByteArray> text = userfile::read(m_path, &readError, json::ParseLimits().maxBytes);
+    const auto json = text ? json::parseBounded(*text, &readError) : std::nullopt;
+    if (!json) {
         if (error)
-            *error = file.errorString();
+            *error = readError;
         return std::nullopt;
     }
-    const QByteArray text = file.readAll();
-    const auto json = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(),
-                                                    nullptr, false);
-    if (json.is_discarded()) {
-        if (error)
-            *error = QStringLiteral("not valid JSON");
-        return std::nullopt;
-    }
-    return MouseMemory::fromJson(json, error);
+    return MouseMemory::fromJson(*json, error);
 }
 
 bool MouseMemoryFile::update(MouseMemory &memory, const std::function<void(MouseMemory &)> &change,
                              QString *error)
 {
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockTimeoutMs)) {
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (!takeLock(lock, lockPath, lockTimeoutMs)) {
         change(memory);
         if (error)
             *error = QStringLiteral("%1 is locked by another process").arg(m_path);
