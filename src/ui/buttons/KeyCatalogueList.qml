@@ -133,7 +133,6 @@ Item {
                                 onClicked: list.model.chooseRow(list.tab, group.index, index)
 
                                 KeyCodeDragSource {
-                                    anchors.fill: parent
                                     label: row.text
                                     keyCode: { I18n.revision; return list.model.rowKeyCode(list.tab, group.index, row.index) }
                                 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Pelmar
 
 // Asks before every button goes back to its factory action. Reset confirms;
@@ -11,7 +12,7 @@ Dialog {
     signal resetConfirmed()
 
     objectName: "restoreAllDialog"
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: 400
     height: 300
@@ -19,8 +20,7 @@ Dialog {
     focus: true
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Accessible.role: Accessible.Dialog
-    Accessible.name: { I18n.revision; return I18n.plain("tips") }
+    title: { I18n.revision; return I18n.plain("tips") }
 
     background: Rectangle {
         color: "#2b2d31"

@@ -165,8 +165,7 @@ private slots:
 
         QTest::mouseMove(ui.window, centreOf(hotspot(ui, 2)));
         QTest::qWait(0);
-        QVERIFY(!visibleNamed(ui, QStringLiteral("restorePopover_2")));
-        QVERIFY(!ui.find(QStringLiteral("restorePopover_2"))->property("visible").toBool());
+        QVERIFY(!visibleNamed(ui, QStringLiteral("restoreDefaultButton")));
 
         ui.click(hotspot(ui, 2));
         QQuickItem *row = nullptr;
@@ -233,6 +232,7 @@ private slots:
                 header = item;
         }
         QVERIFY(header);
+        pelmar::test::scrollIntoView(header);
         ui.click(header);
         QTRY_VERIFY(!panelRow(ui, QStringLiteral("Mute")));
         ui.click(visibleNamed(ui, QStringLiteral("panelTab_keyboardKey")));

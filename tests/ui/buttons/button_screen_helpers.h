@@ -6,6 +6,7 @@
 #include "home_harness.h"
 
 #include "router/Router.h"
+#include "settings/SettingsPageModel.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -21,12 +22,29 @@ inline QQuickItem *visibleNamed(const ScreenHarness &ui, const QString &objectNa
     return nullptr;
 }
 
-// The visible row of the assignment panel showing `text`.
+// Scrolls the list that holds `item` so that the item shows, as a user
+// would before clicking it.
+inline void scrollIntoView(QQuickItem *item)
+{
+    QQuickItem *flickable = item ? item->parentItem() : nullptr;
+    while (flickable && !flickable->inherits("QQuickFlickable"))
+        flickable = flickable->parentItem();
+    if (!flickable)
+        return;
+    auto *content = flickable->property("contentItem").value<QQuickItem *>();
+    const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal most = qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", qBound(0.0, top - 8, most));
+}
+
+// The visible row of the assignment panel showing `text`, scrolled into view.
 inline QQuickItem *panelRow(const ScreenHarness &ui, const QString &text)
 {
     for (QQuickItem *item : ui.findAll(QStringLiteral("keyRow"))) {
-        if (item->isVisible() && ScreenHarness::textOf(item) == text)
+        if (item->isVisible() && ScreenHarness::textOf(item) == text) {
+            scrollIntoView(item);
             return item;
+        }
     }
     return nullptr;
 }
@@ -37,16 +55,23 @@ inline QQuickItem *hotspot(const ScreenHarness &ui, int position)
 }
 
 // Clicks the home screen's one card and waits for the button screen's
-// hotspots.
+// hotspots and for the connection to finish (it reads the button table last
+// and would replace what a test changed before).
 inline bool openButtonScreen(ScreenHarness &ui)
 {
+    auto connecting = [&] {
+        QQuickItem *page = ui.currentPage();
+        auto *model = page ? page->property("model").value<SettingsPageModel *>() : nullptr;
+        return !model || model->isStartupConnecting();
+    };
     QQuickItem *card = nullptr;
     if (!QTest::qWaitFor([&] { return (card = visibleNamed(ui, QStringLiteral("cardName"))) != nullptr; }))
         return false;
     const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
     QTest::mouseClick(ui.window, Qt::LeftButton, {}, centre.toPoint());
     return QTest::qWaitFor([&] { return ui.router->page() == Router::Page::Settings; })
-        && QTest::qWaitFor([&] { return hotspot(ui, 4) != nullptr && !ScreenHarness::textOf(hotspot(ui, 4)).isEmpty(); });
+        && QTest::qWaitFor([&] { return hotspot(ui, 4) != nullptr && !ScreenHarness::textOf(hotspot(ui, 4)).isEmpty(); })
+        && QTest::qWaitFor([&] { return !connecting(); });
 }
 
 inline QPoint centreOf(const QQuickItem *item)

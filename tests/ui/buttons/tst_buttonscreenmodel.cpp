@@ -412,11 +412,14 @@ private slots:
     }
 
     // A function chosen on the System tab keeps the text of the language it
-    // was chosen in; untouched buttons follow the language.
+    // was chosen in; buttons that hold their factory record (named by key, as
+    // after a reset) follow the language.
     void chosenNameKeepsItsLanguage()
     {
         ScreenRig rig({}, LanguageService::english);
         QVERIFY(rig.connectAndSettle());
+        rig.model.restoreAll();
+        QTRY_COMPARE(rig.session->mouseKeys().at(2).keyName, QStringLiteral("middleButton"));
         rig.model.selectButton(1);
         const auto [group, row] = rowNamed(ButtonScreenModel::SystemTab, "leftButton");
         QVERIFY(rig.model.chooseRow(ButtonScreenModel::SystemTab, group, row));
