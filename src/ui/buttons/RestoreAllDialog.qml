@@ -52,7 +52,7 @@ Dialog {
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
-            Accessible.name: { I18n.revision; return I18n.plain("a11yClose") }
+            Accessible.name: { I18n.revision; return I18n.plain("a11yRestoreAllClose") }
             Keys.onReturnPressed: clicked()
             onClicked: dialog.reject()
             contentItem: Text {
