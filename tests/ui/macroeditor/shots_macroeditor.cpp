@@ -33,10 +33,13 @@ bool editorShot(const QString &folder, const QString &language, const QString &n
         return false;
     recordSample(*ui.model);
     pelmar::test::runFor(300);
+    ui.editor->forceActiveFocus(); // away from the inserted action
     // The pointer over the fifth action shows its insert and remove controls.
     const QQuickItem *box = ui.partOf(4, QStringLiteral("actionBox"));
-    if (box)
-        QTest::mouseMove(ui.window, box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
+    if (!box)
+        return false;
+    QTest::mouseMove(ui.window, QPoint(5, 5));
+    QTest::mouseMove(ui.window, box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
     pelmar::test::runFor(300);
     return pelmar::test::saveWindow(ui, folder, name);
 }
