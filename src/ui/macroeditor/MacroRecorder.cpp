@@ -57,7 +57,12 @@ void MacroRecorder::setModel(MacroEditorModel *model)
 {
     if (m_model == model)
         return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
+    m_heldKeys.clear();
+    if (m_model)
+        connect(m_model, &MacroEditorModel::recordingChanged, this, [this] { m_heldKeys.clear(); });
     emit modelChanged();
 }
 
@@ -160,8 +165,16 @@ bool MacroRecorder::eventFilter(QObject *watched, QEvent *event)
 bool MacroRecorder::handleKey(QKeyEvent *event)
 {
     const QString code = keyEventCode(event->key(), event->nativeScanCode(), m_scanCodes);
-    m_model->recordKey(code, event->type() == QEvent::KeyPress, event->isAutoRepeat(), qint64(event->timestamp()));
+    const QString held = code.isEmpty() ? QString::number(event->key()) : code;
+    const bool press = event->type() == QEvent::KeyPress;
     event->accept();
+    if (event->isAutoRepeat())
+        return true;
+    if (press)
+        m_heldKeys.insert(held);
+    else if (!m_heldKeys.remove(held))
+        return true;
+    m_model->recordKey(code, press, false, qint64(event->timestamp()));
     return true;
 }
 

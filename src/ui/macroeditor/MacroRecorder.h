@@ -76,6 +76,9 @@ private:
     qint64 m_lastInputTime = 0;
     // Buttons whose press went to a control: their release goes there too.
     QSet<int> m_passedThrough;
+    // Keys pressed since recording started. The release of a key pressed
+    // before (Enter on the record button) is not part of the macro.
+    QSet<QString> m_heldKeys;
 };
 
 } // namespace pelmar

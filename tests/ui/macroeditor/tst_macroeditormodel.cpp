@@ -461,6 +461,8 @@ private slots:
 
         ui.model.setStandardDelayOn(false);
         ui.model.startRecording(ui.recorder.lastInputTime());
+        // B was pressed before recording started: its release is left out.
+        ui.key(QEvent::KeyRelease, Qt::Key_B, 56, 90);
         ui.key(QEvent::KeyPress, Qt::Key_A, 38, 100);
         ui.key(QEvent::KeyPress, Qt::Key_A, 38, 130, true);
         ui.key(QEvent::KeyRelease, Qt::Key_A, 38, 150);

@@ -101,6 +101,23 @@ private slots:
         QCOMPARE(ScreenHarness::textOf(record), ui.i18n.plain(QStringLiteral("continueRecording")));
     }
 
+    // Enter on the focused record button starts recording on its press; its
+    // release is not part of the macro.
+    void recordFromTheKeyboard()
+    {
+        EditorHarness ui;
+        QVERIFY(ui.loadEditor(macroFromText("")));
+        QQuickItem *record = ui.find(QStringLiteral("recordButton"));
+        record->forceActiveFocus();
+        QTest::keyPress(ui.window, Qt::Key_Return);
+        QVERIFY(recording(ui));
+        QTest::keyRelease(ui.window, Qt::Key_Return);
+        QCOMPARE(ui.text(), QString());
+        QTest::keyClick(ui.window, Qt::Key_F2);
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QCOMPARE(ui.text(), QStringLiteral("kd:F2 d:50 ku:F2 d:50 kd:Enter d:50 ku:Enter"));
+    }
+
     void endRecordingFromTheOwner()
     {
         EditorHarness ui;
