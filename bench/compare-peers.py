@@ -156,11 +156,14 @@ def measure_once(subject, display):
             while time.monotonic() - started < START_TIMEOUT_S:
                 if proc.poll() is not None:
                     break
-                if window is None:
-                    windows = visible_windows(proc.pid, env)
-                    if windows:
+                # The largest visible window, chosen afresh each time: a
+                # program may map a small window (a tray holder, a splash)
+                # before its main one.
+                windows = visible_windows(proc.pid, env)
+                if windows:
+                    if "mapped_ms" not in result:
                         result["mapped_ms"] = (time.monotonic() - started) * 1000
-                        window = max(windows, key=lambda w: window_area(w, env))
+                    window = max(windows, key=lambda w: window_area(w, env))
                 if window is not None:
                     if distinct_colours(window, env) >= CONTENT_COLOURS:
                         result["content_ms"] = (time.monotonic() - started) * 1000

@@ -53,32 +53,6 @@ private slots:
         QCOMPARE(*got, QByteArray("first"));
     }
 
-    void settleAndResumeHandsOverWithinTheCall()
-    {
-        PendingReply pending;
-        pending.expireAfter(500ms);
-        std::optional<QByteArray> got;
-        QCoro::Task<> waiter = awaitInto(pending, got);
-        QVERIFY(pending.settleAndResume("reply"));
-        QVERIFY(got);
-        QCOMPARE(*got, QByteArray("reply"));
-        QCOMPARE(timersOf(pending), 0);
-        QVERIFY(!pending.settle("late"));
-        QVERIFY(!pending.settleAndResume("later"));
-    }
-
-    // Settled before anyone waits: the waiter that comes later takes the
-    // reply without suspending.
-    void settleAndResumeBeforeTheWaiterCame()
-    {
-        PendingReply pending;
-        QVERIFY(pending.settleAndResume("early"));
-        std::optional<QByteArray> got;
-        QCoro::Task<> waiter = awaitInto(pending, got);
-        QVERIFY(got);
-        QCOMPARE(*got, QByteArray("early"));
-    }
-
     void replyInTimeStopsTheTimeout()
     {
         PendingReply pending;

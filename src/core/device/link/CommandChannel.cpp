@@ -53,10 +53,7 @@ QCoro::Task<> drainQueue(std::shared_ptr<DeviceAddressState> state)
     while (!wrapper.commandQueue.isEmpty()) {
         CommandQueueWrapper::QueuedCommand next = wrapper.commandQueue.takeFirst();
         const QByteArray reply = co_await writeCommand(state, std::move(next.args));
-        // The loop runs from the event loop already (the read that ended the
-        // command resumed it there), so the caller goes on at once; a command
-        // it sends next joins this loop instead of starting another.
-        next.res->settleAndResume(reply);
+        next.res->settle(reply);
     }
     wrapper.isFlushing = false;
 }

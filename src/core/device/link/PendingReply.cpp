@@ -20,20 +20,6 @@ bool PendingReply::settle(const QByteArray &reply)
     return true;
 }
 
-bool PendingReply::settleAndResume(const QByteArray &reply)
-{
-    if (m_settled)
-        return false;
-    m_settled = true;
-    m_reply = reply;
-    if (m_expiryTimer) {
-        killTimer(m_expiryTimer);
-        m_expiryTimer = 0;
-    }
-    deliver();
-    return true;
-}
-
 void PendingReply::deliver()
 {
     m_delivered = true;

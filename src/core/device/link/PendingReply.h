@@ -21,11 +21,6 @@ public:
 
     // Returns false when the reply was already settled.
     bool settle(const QByteArray &reply);
-    // Settles and hands the reply to the waiter within this call rather than
-    // from the event loop. Only for a settler that is itself running from the
-    // event loop and has nothing left to do with the reply (the command
-    // queue's drain loop): it saves the waiter one pass of the event loop.
-    bool settleAndResume(const QByteArray &reply);
     bool isSettled() const { return m_settled; }
     // Settles with an empty reply unless something else settles first. The
     // timer goes with the settling: a reply that came in time leaves nothing
