@@ -187,6 +187,26 @@ QCoro::Task<int> runBenchmarks()
     co_return status;
 }
 
+// Only the zero-latency throughput, `count` commands through the channel or
+// (with `mouseAlone`) round trips of the simulated mouse alone. Run twice with
+// different counts under valgrind --tool=callgrind, the difference of the two
+// instruction totals over the difference of the counts is what one command
+// costs, free of start-up and of the machine's load.
+QCoro::Task<int> runThroughputOnly(int count, bool mouseAlone)
+{
+    BenchRig rig(0);
+    const QByteArray query(reinterpret_cast<const char *>(protocol::versionQuery.data()),
+                           qsizetype(protocol::versionQuery.size()));
+    if (mouseAlone) {
+        co_await firmwareRoundTrips(rig, count);
+    } else {
+        for (int i = 0; i < count; ++i)
+            co_await rig.channel().sendDeviceData(query);
+    }
+    std::printf("%d %s\n", count, mouseAlone ? "round trips of the mouse alone" : "commands through one channel");
+    co_return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -194,9 +214,24 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // The link's diagnostic lines would swamp the table and cost time.
     QLoggingCategory::setFilterRules(QStringLiteral("pelmar.*.info=false\npelmar.*.debug=false"));
+
+    // pelmar-bench [--commands N | --mouse-alone N]
+    std::optional<std::pair<int, bool>> throughputOnly;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3
+        && (arguments[1] == QLatin1String("--commands") || arguments[1] == QLatin1String("--mouse-alone"))) {
+        throughputOnly = std::pair(arguments[2].toInt(), arguments[1] == QLatin1String("--mouse-alone"));
+    } else if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: pelmar-bench [--commands N | --mouse-alone N]\n");
+        return 2;
+    }
+
     std::optional<QCoro::Task<>> run;
-    QTimer::singleShot(0, &app, [&run] {
-        run.emplace([]() -> QCoro::Task<> { QCoreApplication::exit(co_await runBenchmarks()); }());
+    QTimer::singleShot(0, &app, [&run, throughputOnly] {
+        run.emplace([](auto only) -> QCoro::Task<> {
+            QCoreApplication::exit(only ? co_await runThroughputOnly(only->first, only->second)
+                                        : co_await runBenchmarks());
+        }(throughputOnly));
     });
     return app.exec();
 }

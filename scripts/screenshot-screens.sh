@@ -6,6 +6,10 @@
 # animation's CPU use (window shown, hidden, minimised) and the peak memory
 # instead.
 #
+# With --software first, the screens are drawn by Qt Quick's software
+# adaptation instead (the renderer Pelmar picks where OpenGL is only a
+# software rasterizer) into docs/screenshots/software/.
+#
 # Uses $PELMAR_BUILD_DIR (default: build/); builds the pelmar-screens tool there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +28,13 @@ PELMAR_DATA_DIR=$(mktemp -d)
 export PELMAR_DATA_DIR
 trap 'rm -rf "$PELMAR_DATA_DIR"' EXIT
 
+shots="$root/docs/screenshots"
+if [ "${1:-}" = "--software" ]; then
+    shift
+    export QT_QUICK_BACKEND=software
+    shots="$root/docs/screenshots/software"
+fi
+
 tool=$(find "$build_dir" -name pelmar-screens -type f -perm -u+x | head -n 1)
 if [ "${1:-}" = "--measure" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --measure "${2:-10}"
@@ -31,4 +42,4 @@ fi
 if [ "${1:-}" = "--list" ]; then
     QT_QPA_PLATFORM=offscreen exec "$tool" --list
 fi
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --screenshots "$root/docs/screenshots" "$@"
+exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --screenshots "$shots" "$@"

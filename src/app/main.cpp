@@ -1,7 +1,9 @@
 #include "common/AppInfo.h"
 #include "host/Host.h"
 #include "host/HostOptions.h"
+#include "host/RendererChoice.h"
 #include "host/SingleInstance.h"
+#include "host/StartupTrace.h"
 #include "host/Tray.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    StartupTrace::start();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -23,6 +26,7 @@ int main(int argc, char *argv[])
     const HostOptions options = HostOptions::parse(arguments);
     if (options.exitCode)
         return *options.exitCode;
+    StartupTrace::step("options parsed");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(AppInfo::productName));
@@ -34,6 +38,10 @@ int main(int argc, char *argv[])
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::Secondary)
         return instance.handOver(QDir::currentPath(), QApplication::arguments()) ? 0 : 1;
+    StartupTrace::step("single instance checked");
+
+    applyRendererChoice(options.renderer);
+    StartupTrace::step("renderer chosen");
 
     QGuiApplication::setWindowIcon(QIcon(Tray::defaultImagePath));
 
@@ -51,6 +59,8 @@ int main(int argc, char *argv[])
     const QString reportFirstFrame = qEnvironmentVariable("PELMAR_REPORT_FIRST_FRAME");
     if (reportFirstFrame == QLatin1String("1") || reportFirstFrame == QLatin1String("quit"))
         host.reportFirstFrame(sinceStart, reportFirstFrame == QLatin1String("quit"));
+    if (qEnvironmentVariable("PELMAR_REPORT_FPS") == QLatin1String("1"))
+        host.reportFrameRate();
 
     return QApplication::exec();
 }

@@ -30,31 +30,23 @@ Window {
         focus: true
     }
 
-    Component {
-        id: homePage
-        HomeScreen { router: appRouter }
-    }
-    Component {
-        id: settingsPage
-        SettingsScreen { router: appRouter }
-    }
-    Component {
-        id: notFoundPage
-        NotFoundPage { router: appRouter }
+    // Pages are loaded by address, not declared here: a page's QML (and all
+    // it uses, the settings page's tabs above all) is compiled only when the
+    // page is first shown, so start-up pays for the home screen alone.
+    function pageSource(page) {
+        switch (page) {
+        case Router.Settings:
+            return "settings/SettingsScreen.qml";
+        case Router.NotFound:
+            return "pages/NotFoundPage.qml";
+        default:
+            return "home/HomeScreen.qml";
+        }
     }
 
     function showCurrentPage() {
-        pageView.sourceComponent = undefined;
-        switch (appRouter.page) {
-        case Router.Settings:
-            pageView.sourceComponent = settingsPage;
-            break;
-        case Router.NotFound:
-            pageView.sourceComponent = notFoundPage;
-            break;
-        default:
-            pageView.sourceComponent = homePage;
-        }
+        pageView.source = "";
+        pageView.setSource(pageSource(appRouter.page), { router: appRouter });
     }
 
     Connections {

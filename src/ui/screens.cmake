@@ -27,6 +27,7 @@ set(PELMAR_UI_SCREEN_SOURCES
     components/NotificationService.h components/NotificationService.cpp
     home/ParticleSimulation.h home/ParticleSimulation.cpp
     home/ParticleBackground.h home/ParticleBackground.cpp
+    home/FramePacer.h
     home/DeviceChooserModel.h home/DeviceChooserModel.cpp
     home/HomeScreenModel.h home/HomeScreenModel.cpp
     settings/StatusIndicators.h settings/StatusIndicators.cpp

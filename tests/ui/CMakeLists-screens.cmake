@@ -1,6 +1,7 @@
 # Tests of the home screen, the settings page frame and the toasts.
 # Included from tests/ui/CMakeLists.txt; pelmar_ui is the QML module's library.
 pelmar_add_test(home_particles SOURCES home_particles.cpp LIBS pelmar_ui LABELS core)
+pelmar_add_test(home_framepacer SOURCES home_framepacer.cpp LIBS pelmar_ui LABELS core)
 pelmar_add_test(settings_status_indicators SOURCES settings_status_indicators.cpp LIBS pelmar_ui LABELS core)
 pelmar_add_test(settings_toasts SOURCES settings_toasts.cpp LIBS pelmar_ui LABELS core)
 
@@ -15,3 +16,9 @@ pelmar_add_test(home_demo SOURCES home_demo.cpp LIBS pelmar_demo pelmar_storage 
 add_executable(pelmar-screens home_screens_tool.cpp home_harness.h)
 target_include_directories(pelmar-screens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(pelmar-screens PRIVATE pelmar_ui pelmar_uiplugin Qt6::Test pelmar_warnings)
+
+# The home screen as drawn, under the GPU scene graph and under the software
+# adaptation (one source, two programs: the scene graph is chosen per process).
+pelmar_add_test(home_rendering SOURCES home_rendering.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin LABELS ui)
+pelmar_add_test(home_rendering_software SOURCES home_rendering.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin LABELS ui)
+target_compile_definitions(home_rendering_software PRIVATE PELMAR_TEST_SOFTWARE_SCENE_GRAPH)

@@ -62,6 +62,14 @@ bool homeShots(const QString &folder)
     runFor(3000); // particles and trails build up
     ok = ok && pelmar::test::saveWindow(ui, folder, QStringLiteral("home.png"));
 
+    // The card under the pointer: risen, darker, with its inner glow.
+    if (QQuickItem *card = ui.find(QStringLiteral("cardBody"))) {
+        QTest::mouseMove(ui.window, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+        runFor(600);
+        ok = ok && pelmar::test::saveWindow(ui, folder, QStringLiteral("home_hover.png"));
+        QTest::mouseMove(ui.window, QPoint(5, ui.window->height() - 5));
+    }
+
     ui.i18n.changeLanguage(QStringLiteral("en_US"));
     runFor(1000);
     ok = ok && pelmar::test::saveWindow(ui, folder, QStringLiteral("home_en.png"));

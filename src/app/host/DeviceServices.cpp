@@ -9,6 +9,7 @@
 #include "device/link/DeviceLinkContext.h"
 #include "device/sim/MouseFirmware.h"
 #include "device/sim/SimulatedBackend.h"
+#include "host/StartupTrace.h"
 
 namespace pelmar {
 
@@ -47,6 +48,7 @@ DeviceServices::DeviceServices(Backend backend, KeyValueStore &store, LanguageSe
 
     if (backend == Backend::Simulated)
         m_demoMouse = std::make_unique<DemoMouse>(*simulated, *m_registry);
+    StartupTrace::step("HID backend started");
 }
 
 DeviceServices::~DeviceServices()

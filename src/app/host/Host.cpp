@@ -4,6 +4,7 @@
 #include "common/Logging.h"
 #include "demo/DemoMenu.h"
 #include "demo/DemoMouse.h"
+#include "host/StartupTrace.h"
 #include "i18n/I18nSingleton.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,10 @@
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTextStream>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(PelmarPlugin)
@@ -36,6 +41,7 @@ Host::Host(const HostOptions &options, const Environment &environment, QObject *
 {
     I18nSingleton::setInstance(&m_language);
     m_language.setTrayLanguageCommand([this](const QString &lang) { return updateTrayLanguage(lang); });
+    StartupTrace::step("engine created");
 }
 
 Host::~Host()
@@ -61,6 +67,7 @@ bool Host::createWindow(QString *error)
     });
     m_engine.load(m_environment.mainQml);
     disconnect(collect);
+    StartupTrace::step("QML loaded");
 
     QQuickWindow *window = mainWindow();
     if (!window) {
@@ -71,6 +78,11 @@ bool Host::createWindow(QString *error)
         return false;
     }
     window->requestActivate();
+    // frameSwapped may come from a render thread: log on the main thread.
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [] { StartupTrace::step("first frame"); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     return true;
 }
 
@@ -159,6 +171,20 @@ void Host::reportFirstFrame(const QElapsedTimer &sinceStart, bool quitAfter)
                 Qt::QueuedConnection);
         },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+}
+
+void Host::reportFrameRate()
+{
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    auto frames = std::make_shared<std::atomic<int>>(0);
+    connect(window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; }, Qt::DirectConnection);
+    auto *second = new QTimer(this);
+    connect(second, &QTimer::timeout, this, [frames] {
+        QTextStream(stdout) << "fps " << frames->exchange(0) << Qt::endl;
+    });
+    second->start(1000);
 }
 
 } // namespace pelmar

@@ -83,6 +83,9 @@ public:
     // has shown its first frame, `ms` counted by `sinceStart`. With
     // `quitAfter`, the program then ends with status 0 (for measurements).
     void reportFirstFrame(const QElapsedTimer &sinceStart, bool quitAfter);
+    // Prints "fps <n>" on standard output once a second: the frames the
+    // window presented in that second (for measurements).
+    void reportFrameRate();
 
 public slots:
     // Shows the main window and gives it the input focus. A minimized window

@@ -17,6 +17,11 @@ HostOptions HostOptions::parse(const QStringList &arguments)
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Use the simulated mouse."));
     parser.addOption(demoOption);
+    const QCommandLineOption rendererOption(
+        QStringLiteral("renderer"),
+        QStringLiteral("Scene graph: gpu, software or auto (default: PELMAR_RENDERER, else auto)."),
+        QStringLiteral("name"));
+    parser.addOption(rendererOption);
 
     HostOptions options;
     if (!parser.parse(arguments)) {
@@ -37,6 +42,15 @@ HostOptions HostOptions::parse(const QStringList &arguments)
         return options;
     }
     options.demo = parser.isSet(demoOption);
+    const QString rendererName = parser.isSet(rendererOption) ? parser.value(rendererOption)
+                                                              : qEnvironmentVariable("PELMAR_RENDERER");
+    const RendererRequest request = parseRendererName(rendererName);
+    if (!request.valid) {
+        QTextStream(stderr) << "unknown renderer \"" << rendererName << "\": use gpu, software or auto" << Qt::endl;
+        options.exitCode = 1;
+        return options;
+    }
+    options.renderer = request.renderer;
     return options;
 }
 

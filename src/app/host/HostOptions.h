@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/RendererChoice.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -12,6 +14,9 @@ struct HostOptions
 {
     // Run on the simulated mouse instead of real devices.
     bool demo = false;
+    // --renderer, else PELMAR_RENDERER: forces the scene graph; unset means
+    // chosen by what the machine has.
+    std::optional<Renderer> renderer;
     // Set when the command line only asked for help or the version, or was
     // wrong: the text is printed and the program ends with this status.
     std::optional<int> exitCode;

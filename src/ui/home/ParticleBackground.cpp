@@ -1,11 +1,14 @@
 #include "home/ParticleBackground.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QRadialGradient>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGSimpleTextureNode>
 #include <QScreen>
 #include <QTouchEvent>
@@ -22,6 +25,57 @@ double nowMs()
     return double(QDateTime::currentMSecsSinceEpoch());
 }
 
+// For frame pacing: never jumps with the wall clock.
+double steadyMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Paints the item's canvas straight into the window's backing store with the
+// software adaptation's painter: no texture, no second copy of the image.
+class CanvasPaintNode : public QSGRenderNode
+{
+public:
+    CanvasPaintNode(QQuickWindow *window, std::shared_ptr<QImage> canvas)
+        : m_window(window)
+        , m_canvas(std::move(canvas))
+    {
+    }
+
+    void setSize(QSizeF size) { m_size = size; }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering | OpaqueRendering; }
+    QRectF rect() const override { return QRectF(QPointF(0, 0), m_size); }
+
+    void render(const RenderState *state) override
+    {
+        if (!m_window || m_canvas->isNull())
+            return;
+        auto *painter = static_cast<QPainter *>(m_window->rendererInterface()->getResource(
+            m_window, QSGRendererInterface::PainterResource));
+        if (!painter)
+            return;
+        painter->save();
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        if (const QRegion *clip = state->clipRegion(); clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->drawImage(rect(), *m_canvas);
+        painter->restore();
+    }
+
+private:
+    QPointer<QQuickWindow> m_window;
+    std::shared_ptr<QImage> m_canvas;
+    QSizeF m_size;
+};
+
 QColor hsla(double hue, double saturation, double lightness, double alpha)
 {
     return QColor::fromHslF(float(hue / 360.0), float(saturation), float(lightness),
@@ -32,8 +86,6 @@ double radiansToDegrees(double radians)
 {
     return radians * 180.0 / std::numbers::pi;
 }
-
-constexpr int fallbackRefreshRate = 60;
 
 // Glow sprites come in radius steps of a quarter device pixel and whole hue
 // degrees; each is drawn scaled to the particle's exact radius, so only the
@@ -66,8 +118,9 @@ ParticleBackground::ParticleBackground(QQuickItem *parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
-    m_frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_frameTimer, &QTimer::timeout, this, &ParticleBackground::advanceFrame);
+    m_pacingTimer.setTimerType(Qt::PreciseTimer);
+    m_pacingTimer.setSingleShot(true);
+    connect(&m_pacingTimer, &QTimer::timeout, this, &ParticleBackground::stepFromFrameCycle);
 }
 
 ParticleBackground::~ParticleBackground()
@@ -96,6 +149,7 @@ void ParticleBackground::attachToWindow(QQuickWindow *window)
         m_window->removeEventFilter(this);
         disconnect(m_visibilityConnection);
         disconnect(m_screenConnection);
+        disconnect(m_frameConnection);
     }
     m_window = window;
     if (!window)
@@ -105,6 +159,10 @@ void ParticleBackground::attachToWindow(QQuickWindow *window)
     window->installEventFilter(this);
     m_visibilityConnection = connect(window, &QWindow::visibilityChanged, this,
                                      &ParticleBackground::updateRunning);
+    // The frame cycle: one step after each presented frame. frameSwapped may
+    // come from a render thread; the step runs on this item's thread.
+    m_frameConnection = connect(window, &QQuickWindow::frameSwapped, this,
+                                &ParticleBackground::onFrameSwapped, Qt::QueuedConnection);
     m_screenConnection = connect(window, &QWindow::screenChanged, this, [this] {
         updateRunning();
         if (!qFuzzyCompare(currentPixelRatio(), m_pixelRatio))
@@ -125,12 +183,13 @@ void ParticleBackground::restart()
     m_pixelRatio = currentPixelRatio();
     const QSizeF drawingSize = size();
     const QSize pixels = (drawingSize * m_pixelRatio).toSize();
+    // Replaced in place: the render node holds the same object.
     if (pixels.isEmpty()) {
-        m_canvas = QImage();
+        *m_canvas = QImage();
     } else {
-        m_canvas = QImage(pixels, QImage::Format_RGB32);
-        m_canvas.setDevicePixelRatio(1.0);
-        m_canvas.fill(clearColor);
+        *m_canvas = QImage(pixels, QImage::Format_RGB32);
+        m_canvas->setDevicePixelRatio(1.0);
+        m_canvas->fill(clearColor);
     }
     m_spriteCache.clear();
     m_simulation.restart(drawingSize, nowMs());
@@ -145,17 +204,38 @@ void ParticleBackground::updateRunning()
     const bool onScreen = isVisible() && m_window && m_window->isVisible()
                           && m_window->visibility() != QWindow::Minimized
                           && m_window->visibility() != QWindow::Hidden;
-    if (onScreen == m_frameTimer.isActive())
+    if (onScreen == m_running)
         return;
+    m_running = onScreen;
+    m_pacingTimer.stop();
     if (onScreen) {
         const QScreen *screen = m_window->screen();
-        const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate()
-                                                                : fallbackRefreshRate;
-        m_frameTimer.start(std::max(1, int(1000.0 / rate)));
-    } else {
-        m_frameTimer.stop();
+        m_pacer.setRefreshRate(screen ? screen->refreshRate() : 0);
+        m_pacer.reset();
+        // The first step asks for a frame; from then on each presented frame
+        // brings the next step.
+        stepFromFrameCycle();
     }
     emit runningChanged();
+}
+
+void ParticleBackground::onFrameSwapped()
+{
+    if (!m_running || m_pacingTimer.isActive())
+        return;
+    const double delay = m_pacer.delayBeforeNextStep(steadyMs());
+    if (delay <= 0)
+        stepFromFrameCycle();
+    else
+        m_pacingTimer.start(int(std::ceil(delay)));
+}
+
+void ParticleBackground::stepFromFrameCycle()
+{
+    if (!m_running)
+        return;
+    m_pacer.stepTaken(steadyMs());
+    advanceFrame();
 }
 
 void ParticleBackground::advanceFrame()
@@ -164,11 +244,12 @@ void ParticleBackground::advanceFrame()
     // exactly like a resize.
     if (!qFuzzyCompare(currentPixelRatio(), m_pixelRatio))
         restart();
-    if (m_canvas.isNull())
+    if (m_canvas->isNull())
         return;
 
+    ++m_frameCount;
     const double now = nowMs();
-    QPainter painter(&m_canvas);
+    QPainter painter(m_canvas.get());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(m_pixelRatio, m_pixelRatio);
     QColor trail = clearColor;
@@ -256,18 +337,33 @@ void ParticleBackground::drawParticles(QPainter &painter, double now)
 
 QSGNode *ParticleBackground::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGSimpleTextureNode *>(oldNode);
-    if (m_canvas.isNull()) {
-        delete node;
+    if (m_canvas->isNull()) {
+        delete oldNode;
         return nullptr;
     }
+    // The software adaptation runs on this thread unless a threaded render
+    // loop was asked for; only then may its painter read the canvas as is.
+    static const bool threadedLoop = qgetenv("QSG_RENDER_LOOP") == "threaded";
+    m_paintsIntoBackingStore = !threadedLoop
+                               && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (m_paintsIntoBackingStore) {
+        auto *node = static_cast<CanvasPaintNode *>(oldNode);
+        if (!node)
+            node = new CanvasPaintNode(window(), m_canvas);
+        node->setSize(size());
+        node->markDirty(QSGNode::DirtyMaterial);
+        m_canvasDirty = false;
+        return node;
+    }
+
+    auto *node = static_cast<QSGSimpleTextureNode *>(oldNode);
     if (!node) {
         node = new QSGSimpleTextureNode;
         node->setOwnsTexture(true);
         node->setFiltering(QSGTexture::Linear);
     }
     if (m_canvasDirty || !node->texture()) {
-        node->setTexture(window()->createTextureFromImage(m_canvas));
+        node->setTexture(window()->createTextureFromImage(*m_canvas));
         m_canvasDirty = false;
     }
     node->setRect(boundingRect());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/FramePacer.h"
 #include "home/ParticleSimulation.h"
 
 #include <QHash>
@@ -8,6 +9,8 @@
 #include <QQuickItem>
 #include <QTimer>
 
+#include <memory>
+
 namespace pelmar {
 
 // The animated background of the home screen: 600 drifting particles with
@@ -15,9 +18,11 @@ namespace pelmar {
 // pointer movement, and attraction towards the pointer.
 //
 // It draws into a persistent image (the trails are what earlier frames leave
-// behind) and hands that to the scene graph once per frame. The frame loop
-// only runs while the item and its window are on screen: a hidden or
-// minimised window costs no CPU.
+// behind). Under Qt Quick's software adaptation that one image is painted
+// straight into the window's backing store; under the GPU scene graph it is
+// uploaded as a texture. The animation steps once per presented frame of the
+// window, at most at the display's frame rate, and only while the item and
+// its window are on screen: a hidden or minimised window costs no CPU.
 class ParticleBackground : public QQuickItem
 {
     Q_OBJECT
@@ -32,13 +37,18 @@ public:
     explicit ParticleBackground(QQuickItem *parent = nullptr);
     ~ParticleBackground() override;
 
-    bool isRunning() const { return m_frameTimer.isActive(); }
+    bool isRunning() const { return m_running; }
     int restartCount() const { return m_restartCount; }
     const ParticleSimulation &simulation() const { return m_simulation; }
     double pixelRatio() const { return m_pixelRatio; }
-    QImage canvas() const { return m_canvas; }
+    QImage canvas() const { return *m_canvas; }
+    // Steps taken since the item was made.
+    quint64 frameCount() const { return m_frameCount; }
+    // Whether the canvas goes straight into the backing store (software
+    // adaptation) rather than through a texture.
+    bool paintsIntoBackingStore() const { return m_paintsIntoBackingStore; }
 
-    // Draws and advances one frame; the frame timer calls it.
+    // Draws and advances one frame; the window's frame cycle calls it.
     void advanceFrame();
 
 signals:
@@ -55,23 +65,33 @@ private:
     void attachToWindow(QQuickWindow *window);
     void restart();
     void updateRunning();
+    void onFrameSwapped();
+    void stepFromFrameCycle();
     double currentPixelRatio() const;
     void drawRings(QPainter &painter);
     void drawParticles(QPainter &painter, double nowMs);
     const QImage &particleSprite(double deviceRadius, double hue);
 
     ParticleSimulation m_simulation;
-    QImage m_canvas;
-    QTimer m_frameTimer;
+    // Shared with the software render node, which paints this very image
+    // (a copy would be a second full-window buffer, and a detach per frame).
+    std::shared_ptr<QImage> m_canvas = std::make_shared<QImage>();
+    FramePacer m_pacer;
+    // Holds a step back until its display frame is due.
+    QTimer m_pacingTimer;
     QPointer<QQuickWindow> m_window;
     // Pre-rendered particle glows by radius and hue bucket, in device pixels;
     // a gradient per particle per frame is what made drawing expensive.
     QHash<quint32, QImage> m_spriteCache;
     QMetaObject::Connection m_visibilityConnection;
     QMetaObject::Connection m_screenConnection;
+    QMetaObject::Connection m_frameConnection;
     double m_pixelRatio = 1.0;
     int m_restartCount = 0;
     bool m_canvasDirty = false;
+    bool m_running = false;
+    bool m_paintsIntoBackingStore = false;
+    quint64 m_frameCount = 0;
 };
 
 } // namespace pelmar

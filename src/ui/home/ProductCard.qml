@@ -37,14 +37,28 @@ Item {
 
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
-        // Inner glow under the pointer.
-        Rectangle {
+        // Inner glow under the pointer: #82d4ff blurred 16 px inwards from the
+        // edge, drawn as 2 px bands whose strength follows the blur's falloff
+        // (half strength at the edge, nearly none 16 px in). Plain rectangles
+        // look the same under the GPU and the software scene graph.
+        Item {
+            objectName: "cardGlow"
             anchors.fill: parent
-            radius: parent.radius
-            color: "transparent"
-            border.width: 2
-            border.color: Qt.rgba(0x82 / 255, 0xd4 / 255, 1, 0.8)
             visible: hover.hovered
+
+            Repeater {
+                model: [0.45, 0.35, 0.27, 0.19, 0.13, 0.085, 0.052, 0.03]
+                delegate: Rectangle {
+                    required property int index
+                    required property real modelData
+                    anchors.fill: parent
+                    anchors.margins: 2 * index
+                    radius: Math.max(0, body.radius - 2 * index)
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Qt.rgba(0x82 / 255, 0xd4 / 255, 1, modelData)
+                }
+            }
         }
 
         Column {

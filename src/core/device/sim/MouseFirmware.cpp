@@ -352,7 +352,7 @@ void MouseFirmware::post(const QByteArray &data, int delayMs)
     if (delayMs <= 0)
         QMetaObject::invokeMethod(this, deliver, Qt::QueuedConnection);
     else
-        QTimer::singleShot(delayMs, Qt::PreciseTimer, this, deliver);
+        m_outbox.post(data, std::chrono::milliseconds(delayMs), generation);
 }
 
 // ---------------------------------------------------------------- memory

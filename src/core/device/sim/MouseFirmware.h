@@ -3,6 +3,7 @@
 #include "device/sim/MacroImage.h"
 #include "device/sim/MouseMemory.h"
 #include "device/sim/MouseMemoryFile.h"
+#include "device/sim/ReplyOutbox.h"
 #include "device/sim/SimulatedMousePreset.h"
 #include "device/sim/StoredSettings.h"
 
@@ -24,7 +25,7 @@ namespace pelmar::sim {
 // protocolErrors()), so that tests catch mistakes of the host's encoders.
 //
 // Replies and reports leave through reportSent, always asynchronously: after
-// replyLatency() through a precise timer, or with no latency through a queued
+// replyLatency() measured on the steady clock (ReplyOutbox), or with no latency through a queued
 // call. Pending replies are lost when the link is reset (unplugged).
 class MouseFirmware : public QObject
 {
@@ -147,6 +148,11 @@ private:
     QList<ProtocolError> m_protocolErrors;
     qint64 m_framesReceived = 0;
     quint64 m_linkGeneration = 0;
+    // Replies with latency, sent on time to the microsecond.
+    ReplyOutbox m_outbox{[this](const QByteArray &data, quint64 generation) {
+        if (generation == m_linkGeneration)
+            emit reportSent(data);
+    }};
 };
 
 } // namespace pelmar::sim
