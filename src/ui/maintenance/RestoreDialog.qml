@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Pelmar
 
 // Asks before the factory restore. Restore holds the focus when it opens, so
@@ -11,7 +12,7 @@ Dialog {
     required property MaintenanceModel model
 
     objectName: "restoreDialog"
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(400, parent ? parent.width - 40 : 400)
     modal: true
@@ -20,8 +21,8 @@ Dialog {
     onClosed: model.closeDialog()
     onOpened: restoreButton.forceActiveFocus()
 
-    Accessible.role: Accessible.Dialog
-    Accessible.name: titleText.text
+    // The dialog's accessible name.
+    title: titleText.text
 
     Connections {
         target: dialog.model
@@ -38,20 +39,27 @@ Dialog {
         radius: 8
     }
 
-    header: Text {
-        id: titleText
-        objectName: "restoreDialogTitle"
-        topPadding: 24
-        leftPadding: 24
-        rightPadding: 24
-        text: { I18n.revision; return I18n.plain("restoreFactorySetting") }
-        textFormat: Text.PlainText
-        color: "white"
-        font.family: Theme.fontFamily
-        font.pixelSize: 20
-        font.bold: true
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
+    header: Item {
+        implicitHeight: titleText.implicitHeight + 24
+        Text {
+            id: titleText
+            objectName: "restoreDialogTitle"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            text: { I18n.revision; return I18n.plain("restoreFactorySetting") }
+            textFormat: Text.PlainText
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: 20
+            font.bold: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
     }
 
     contentItem: Text {

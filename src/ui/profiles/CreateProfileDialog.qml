@@ -24,8 +24,10 @@ PanelDialog {
 
     function confirm() {
         message = model.createMessage(nameField.text);
-        if (message.length > 0)
+        if (message.length > 0) {
+            nameField.forceActiveFocus();
             return;
+        }
         if (model.create(nameField.text))
             close();
     }

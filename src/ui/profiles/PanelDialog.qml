@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Pelmar
 
 // The frame of the profiles panel's dialogs: modal, over the whole window,
@@ -15,7 +16,7 @@ Dialog {
     property int titleAlignment: Text.AlignLeft
     default property alias footerButtons: buttonRow.data
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? (nearTop ? 80 : Math.round((parent.height - height) / 2)) : 0
     modal: true
@@ -25,8 +26,8 @@ Dialog {
     topPadding: 8
     bottomPadding: 16
 
-    Accessible.role: Accessible.Dialog
-    Accessible.name: titleText
+    // The dialog's accessible name.
+    title: titleText
 
     background: Rectangle {
         color: "#2D3748"
@@ -48,6 +49,8 @@ Dialog {
             font.family: Theme.fontFamily
             font.pixelSize: 16
             font.bold: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             elide: Text.ElideRight
             horizontalAlignment: dialog.titleAlignment
         }

@@ -113,7 +113,7 @@ FocusScope {
         width: 24
         height: 24
         activeFocusOnTab: true
-        Accessible.role: Accessible.ButtonMenu
+        Accessible.role: Accessible.Button
         Accessible.name: { I18n.revision; return I18n.plain("a11yProfileActions", { name: row.name }) }
         Keys.onReturnPressed: menu.openFromKeyboard()
         Keys.onEnterPressed: menu.openFromKeyboard()

@@ -90,12 +90,11 @@ Popup {
             onHoveredChanged: if (!hovered) menu.pointerLeft()
         }
 
-        component MenuEntry: AbstractButton {
+        component MenuEntry: MenuItem {
             id: entry
             width: 88
             height: 30
             activeFocusOnTab: true
-            Accessible.role: Accessible.MenuItem
             Accessible.name: text
             font.family: Theme.fontFamily
             font.pixelSize: 12

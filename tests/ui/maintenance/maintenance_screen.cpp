@@ -193,7 +193,10 @@ private slots:
         QTRY_VERIFY(visibleItem(ui, QStringLiteral("restoreConfirmButton")));
         QCOMPARE(accessibleName(ui.find(QStringLiteral("restoreConfirmButton"))), QStringLiteral("Restore"));
         QCOMPARE(accessibleName(ui.find(QStringLiteral("restoreCancelButton"))), QStringLiteral("Cancel"));
-        QCOMPARE(accessibleRole(ui.find(QStringLiteral("restoreDialog"))), QAccessible::Dialog);
+        // The dialog itself: the item that holds its body.
+        QQuickItem *dialog = ui.find(QStringLiteral("restoreDialogBody"))->parentItem();
+        QCOMPARE(accessibleRole(dialog), QAccessible::Dialog);
+        QCOMPARE(accessibleName(ui.find(QStringLiteral("restoreDialogTitle"))), QStringLiteral("Restore factory settings"));
 
         // Tab moves between the two buttons inside the dialog.
         QTest::keyClick(ui.window, Qt::Key_Tab);

@@ -153,7 +153,7 @@ private slots:
         m.model.confirmRestore();
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(store.profiles().at(1), other);
-        QCOMPARE(store.profiles().at(0).defaultConfig()->dpi1_value, 800);
+        QCOMPARE(store.profiles().at(0).defaultConfig()->dpi1_value.value_or(0), 800);
     }
 
     void firmwareVersions_data()

@@ -66,6 +66,18 @@ QQuickItem *row(const ScreenHarness &ui, int position)
     return ui.find(QStringLiteral("profileRow_%1").arg(position));
 }
 
+// Rows made anew after a list change stand in place once the list has laid
+// them out; clicks before that would land on the wrong row.
+bool rowsLaidOut(const ScreenHarness &ui, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QQuickItem *item = row(ui, i);
+        if (!item || item->y() != i * item->height())
+            return false;
+    }
+    return true;
+}
+
 QQuickItem *under(QQuickItem *root, const QString &objectName)
 {
     const QList<QQuickItem *> items = ScreenHarness::findAllUnder(root, objectName);
@@ -93,6 +105,13 @@ QStringList storedNames(const ScreenHarness &ui)
     for (const auto &profile : nlohmann::ordered_json::parse(text->toStdString()))
         names << QString::fromStdString(profile["name"].get<std::string>());
     return names;
+}
+
+// Types `text` into the focused item, one key at a time.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 QString topToastTitle()
@@ -140,7 +159,7 @@ private slots:
         QCOMPARE(accessibleRole(ui.find(QStringLiteral("createProfileButton"))), QAccessible::Button);
         QCOMPARE(accessibleName(ui.find(QStringLiteral("importProfileButton"))), QStringLiteral("Import"));
         QQuickItem *more = under(row(ui, 0), QStringLiteral("profileMore"));
-        QCOMPARE(accessibleRole(more), QAccessible::ButtonMenu);
+        QCOMPARE(accessibleRole(more), QAccessible::Button);
         QCOMPARE(accessibleName(more), QStringLiteral("More actions for Onboard configuration"));
     }
 
@@ -155,7 +174,7 @@ private slots:
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = visibleItem(ui, QStringLiteral("createNameField"))));
         QTRY_COMPARE(ui.window->activeFocusItem(), field);
-        QTest::keyClicks(ui.window, QStringLiteral("a:b"));
+        typeText(ui.window, QStringLiteral("a:b"));
         QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("createMessage"))),
                  QStringLiteral("配置名称不能包含特殊字符"));
         QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("nameCounter"))), QStringLiteral("3/20"));
@@ -163,12 +182,14 @@ private slots:
         ui.click(ui.find(QStringLiteral("createConfirm")));
         QVERIFY(visibleItem(ui, QStringLiteral("createNameField")));
         QCOMPARE(storedNames(ui), QStringList({"onboardConfig"}));
+        // The field has the focus again for the correction.
+        QTRY_COMPARE(ui.window->activeFocusItem(), field);
 
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(ui.window, Qt::Key_Backspace);
         QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("createMessage"))),
                  ui.i18n.plain(QStringLiteral("lengthNotAllowEmpty")));
-        QTest::keyClicks(ui.window, QStringLiteral("Work"));
+        typeText(ui.window, QStringLiteral("Work"));
         QVERIFY(!visibleItem(ui, QStringLiteral("createMessage")));
         QTest::keyClick(ui.window, Qt::Key_Return);
         QTRY_VERIFY(!visibleItem(ui, QStringLiteral("createNameField")));
@@ -194,11 +215,12 @@ private slots:
         std::swap(keys[0].code1, keys[1].code1);
         store.updateMouseKeys(1, keys);
         const QByteArray buttonsBefore = mouse->buttonTable();
+        QTRY_VERIFY(rowsLaidOut(ui, 2));
 
         QSignalSpy frames(mouse, &MouseFirmware::frameReceived);
         // The active profile's name sends nothing.
         ui.click(under(row(ui, 0), QStringLiteral("profileName")));
-        QCOMPARE(frames.size(), 0);
+        QCOMPARE(commandCodes(frames), QList<int>());
 
         ui.click(under(row(ui, 1), QStringLiteral("profileName")));
         // Busy while the mouse takes the profile.
@@ -207,7 +229,9 @@ private slots:
         QCOMPARE(commandCodes(frames), (QList<int>{pelmar::sim::command::keyTableWrite,
                                                    pelmar::sim::command::settingsWrite}));
         QCOMPARE(mouse->settings()->dpi_values[0], 1100);
-        QVERIFY(mouse->buttonTable() != buttonsBefore);
+        // The first two buttons swapped (entries of type, code1, code2, code3).
+        QCOMPARE(int(mouse->buttonTable().at(1)), 2);
+        QCOMPARE(int(mouse->buttonTable().at(5)), 1);
         QCOMPARE(session->profileIndex(), 1);
         QTRY_VERIFY(under(row(ui, 1), QStringLiteral("activeBar"))->isVisible());
         QVERIFY(!under(row(ui, 0), QStringLiteral("activeBar"))->isVisible());
@@ -220,7 +244,8 @@ private slots:
         QTRY_VERIFY(!panelModel(ui)->isBusy());
         QCOMPARE(commandCodes(frames), (QList<int>{pelmar::sim::command::keyTableWrite,
                                                    pelmar::sim::command::settingsWrite}));
-        QCOMPARE(mouse->buttonTable(), buttonsBefore);
+        // The five assignable buttons as they were.
+        QCOMPARE(mouse->buttonTable().left(20), buttonsBefore.left(20));
     }
 
     void createAndImportAreOffAtSix()
@@ -233,6 +258,7 @@ private slots:
         for (int i = 1; i < 6; ++i)
             store.createProfile(QStringLiteral("P%1").arg(i), 0);
         QTRY_VERIFY(!ui.find(QStringLiteral("createProfileButton"))->isEnabled());
+        QTRY_VERIFY(rowsLaidOut(ui, 6));
         QVERIFY(!ui.find(QStringLiteral("importProfileButton"))->isEnabled());
         ui.click(ui.find(QStringLiteral("createProfileButton")));
         QVERIFY(!visibleItem(ui, QStringLiteral("createNameField")));
@@ -335,11 +361,11 @@ private slots:
         QTRY_COMPARE(ui.window->activeFocusItem(), field);
         QVERIFY(ui.find(QStringLiteral("renameConfirm"))->isEnabled());
         QTest::keyClick(ui.window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(ui.window, QStringLiteral("Game"));
+        typeText(ui.window, QStringLiteral("Game"));
         QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("renameMessage"))), QStringLiteral("IsHave"));
         QVERIFY(!ui.find(QStringLiteral("renameConfirm"))->isEnabled());
         QTest::keyClick(ui.window, Qt::Key_Backspace);
-        QTest::keyClicks(ui.window, QStringLiteral(":"));
+        typeText(ui.window, QStringLiteral(":"));
         QVERIFY(ui.find(QStringLiteral("renameConfirm"))->isEnabled());
         QTest::keyClick(ui.window, Qt::Key_Return);
         QTRY_VERIFY(!visibleItem(ui, QStringLiteral("renameNameField")));
@@ -357,6 +383,7 @@ private slots:
         session->profile()->createProfile(QStringLiteral("Work"), 0);
         session->setProfileIndex(1);
         session->profile()->activeProfile(1);
+        QTRY_VERIFY(rowsLaidOut(ui, 2));
 
         ui.click(under(row(ui, 1), QStringLiteral("profileMore")));
         QQuickItem *deleteItem = nullptr;

@@ -26,6 +26,13 @@ pelmar::DeviceSession *sessionOf(const ScreenHarness &ui)
     return model ? model->session() : nullptr;
 }
 
+// Types `text` into the focused item, one key at a time.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
 bool profilesShots(const QString &folder)
 {
     ScreenHarness ui;
@@ -46,7 +53,7 @@ bool profilesShots(const QString &folder)
 
     ui.click(ui.find(QStringLiteral("createProfileButton")));
     runFor(500);
-    QTest::keyClicks(ui.window, QStringLiteral("a:b"));
+    typeText(ui.window, QStringLiteral("a:b"));
     runFor(300);
     ok = ok && saveWindow(ui, folder, QStringLiteral("profiles_create.png"));
     QTest::keyClick(ui.window, Qt::Key_Escape);

@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(namesOf(panel.store().profiles()), QStringList({"onboardConfig", "Work", " Copy "}));
         const Profile &copy = panel.store().profiles().at(2);
         QVERIFY(!copy.isActive());
-        QCOMPARE(copy.defaultConfig()->dpi1_value, 4321);
+        QCOMPARE(copy.defaultConfig()->dpi1_value.value_or(0), 4321);
         QVERIFY(panel.store().profiles().at(0).isActive());
         QCOMPARE(panel.rig.session->profileIndex(), 1);
         // Saved at once.
@@ -478,7 +478,7 @@ private slots:
 
         // A file that cannot be read says why.
         const QString missing = dir.filePath(QStringLiteral("gone.json"));
-        QCOMPARE(panel.model.importFromPath(missing), std::nullopt);
+        QVERIFY(!panel.model.importFromPath(missing).has_value());
         const ShownToast toast = lastToast();
         QCOMPARE(toast.title, QStringLiteral("Import fail"));
         QVERIFY(toast.description.contains(QDir::toNativeSeparators(missing)));
