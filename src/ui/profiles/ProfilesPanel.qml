@@ -1,7 +1,191 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
+import QtQuick.Dialogs
 import Pelmar
 
-// The configuration profiles of the sidebar; stands in until it is built.
+// The configuration profiles of the sidebar: Create and Import, then one row
+// per profile. The file dialogs only pick a file; the model does the rest.
 Item {
+    id: panel
+
+    objectName: "profilesPanel"
     required property QtObject session
+    readonly property alias model: profiles
+
+    ProfilePanelModel {
+        id: profiles
+        session: panel.session
+    }
+
+    // Focus moves between rows with the arrow keys.
+    function focusRow(index) {
+        const row = rowRepeater.itemAt(Math.max(0, Math.min(rowRepeater.count - 1, index)));
+        if (row)
+            row.forceActiveFocus();
+    }
+
+    function openExport(index) {
+        exportDialog.position = index;
+        const suggested = profiles.suggestedExportFile(index);
+        exportDialog.selectedFile = suggested;
+        exportDialog.currentFolder = suggested.toString().substring(0, suggested.toString().lastIndexOf("/"));
+        exportDialog.open();
+    }
+
+    Column {
+        anchors.fill: parent
+
+        Item {
+            objectName: "profileButtons"
+            width: parent.width
+            height: 40 + 2 * 14
+
+            Button {
+                id: createButton
+                objectName: "createProfileButton"
+                anchors.left: parent.left
+                anchors.leftMargin: 24
+                anchors.verticalCenter: parent.verticalCenter
+                width: 96
+                height: 40
+                enabled: profiles.canAdd
+                text: { I18n.revision; return I18n.plain("createConfig") }
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                icon.source: "../assets/svgs/profile_plus.svg"
+                icon.width: 16
+                icon.height: 16
+                icon.color: "white"
+                Keys.onReturnPressed: if (enabled) clicked()
+                Keys.onEnterPressed: if (enabled) clicked()
+                contentItem: IconLabel {
+                    spacing: 4
+                    display: AbstractButton.TextBesideIcon
+                    icon: createButton.icon
+                    text: createButton.text
+                    font: createButton.font
+                    color: "white"
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: createButton.hovered && createButton.enabled ? Theme.primaryButtonHover
+                                                                          : Theme.primaryButtonBackground
+                    opacity: createButton.enabled ? 1 : 0.4
+                    border.width: createButton.visualFocus ? 2 : 0
+                    border.color: "white"
+                }
+                onClicked: createDialog.openEmpty()
+            }
+
+            Button {
+                id: importButton
+                objectName: "importProfileButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                anchors.verticalCenter: parent.verticalCenter
+                width: 96
+                height: 40
+                enabled: profiles.canAdd
+                text: { I18n.revision; return I18n.plain("import") }
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                icon.source: "../assets/svgs/profile_import.svg"
+                icon.width: 16
+                icon.height: 16
+                icon.color: "white"
+                Keys.onReturnPressed: if (enabled) clicked()
+                Keys.onEnterPressed: if (enabled) clicked()
+                contentItem: IconLabel {
+                    spacing: 4
+                    display: AbstractButton.TextBesideIcon
+                    icon: importButton.icon
+                    text: importButton.text
+                    font: importButton.font
+                    color: "white"
+                }
+                background: Rectangle {
+                    radius: 8
+                    color: importButton.hovered && importButton.enabled ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                    border.width: importButton.visualFocus ? 2 : 1
+                    border.color: importButton.visualFocus ? "white" : "#D7DEE3"
+                    opacity: importButton.enabled ? 1 : 0.4
+                }
+                // The pointer shows the refusal while the list is full.
+                HoverHandler {
+                    enabled: !importButton.enabled
+                    cursorShape: Qt.ForbiddenCursor
+                }
+                onClicked: importDialog.open()
+            }
+        }
+
+        Column {
+            objectName: "profileList"
+            width: parent.width
+            Accessible.role: Accessible.List
+            Accessible.name: { I18n.revision; return I18n.plain("a11yProfileList") }
+
+            Repeater {
+                id: rowRepeater
+                model: profiles.rows
+                delegate: ProfileRow {
+                    required property var modelData
+                    required property int index
+                    width: panel.width
+                    position: index
+                    name: modelData.displayName
+                    active: modelData.active
+                    busy: profiles.busy
+                    onActivated: profiles.activate(index)
+                    onStepRequested: step => panel.focusRow(index + step)
+                    onRenameRequested: renameDialog.openFor(index, profiles.storedName(index))
+                    onExportRequested: panel.openExport(index)
+                    onDeleteRequested: {
+                        if (profiles.requestDelete(index))
+                            deleteDialog.openFor(index, profiles.storedName(index));
+                    }
+                }
+            }
+        }
+    }
+
+    CreateProfileDialog {
+        id: createDialog
+        model: profiles
+    }
+
+    RenameProfileDialog {
+        id: renameDialog
+        model: profiles
+    }
+
+    DeleteProfileDialog {
+        id: deleteDialog
+        model: profiles
+    }
+
+    FileDialog {
+        id: importDialog
+        objectName: "importFileDialog"
+        title: { I18n.revision; return I18n.plain("import") }
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["JSON (*.json)"]
+        onAccepted: profiles.importFile(selectedFile)
+    }
+
+    FileDialog {
+        id: exportDialog
+        objectName: "exportFileDialog"
+        property int position: -1
+        title: { I18n.revision; return I18n.plain("export") }
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["JSON (*.json)"]
+        defaultSuffix: "json"
+        onAccepted: profiles.exportProfile(position, selectedFile)
+    }
 }

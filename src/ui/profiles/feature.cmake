@@ -1,1 +1,14 @@
-list(APPEND PELMAR_UI_SCREEN_QML_FILES profiles/ProfilesPanel.qml)
+list(APPEND PELMAR_UI_SCREEN_QML_FILES
+    profiles/ProfilesPanel.qml
+    profiles/ProfileRow.qml
+    profiles/ProfileRowMenu.qml
+    profiles/PanelDialog.qml
+    profiles/ProfileNameField.qml
+    profiles/CreateProfileDialog.qml
+    profiles/RenameProfileDialog.qml
+    profiles/DeleteProfileDialog.qml)
+list(APPEND PELMAR_UI_SCREEN_SOURCES
+    profiles/ProfilePanelModel.h profiles/ProfilePanelModel.cpp)
+list(APPEND PELMAR_UI_SCREEN_RESOURCES
+    assets/svgs/profile_plus.svg
+    assets/svgs/profile_import.svg)

@@ -1,0 +1,373 @@
+#include "profiles/ProfilePanelModel.h"
+
+#include "common/Logging.h"
+#include "components/DeviceAccess.h"
+#include "components/NotificationService.h"
+#include "i18n/LanguageService.h"
+#include "session/ProfileStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace pelmar {
+
+namespace {
+
+constexpr int addedToastMs = 3000; // create and import outcomes
+constexpr int doneToastMs = 2000;  // delete and rename
+
+bool hasSpecialCharacter(const QString &name)
+{
+    static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
+    return std::any_of(name.cbegin(), name.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || forbidden.contains(c); });
+}
+
+bool isLengthAllowed(const QString &name)
+{
+    return name.size() >= 1 && name.size() <= ProfilePanelModel::maxNameLength;
+}
+
+} // namespace
+
+const QStringList ProfilePanelModel::onboardNames = {
+    QStringLiteral("板载配置"),
+    QStringLiteral("Встроеная конфигурация"),
+    QStringLiteral("Konfiguracja pokładowa."),
+    QStringLiteral("온보드 구성"),
+    QStringLiteral("オンボード設定"),
+    QStringLiteral("Configuration intégrée"),
+    QStringLiteral("Configuración integrada"),
+    QStringLiteral("Onboard configuration"),
+    QStringLiteral("Onboard-Konfiguration"),
+};
+
+ProfilePanelModel::ProfilePanelModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ProfilePanelModel::setSession(DeviceSession *session)
+{
+    if (m_session == session)
+        return;
+    if (m_session) {
+        disconnect(m_session, nullptr, this, nullptr);
+        disconnect(m_session->profile(), nullptr, this, nullptr);
+    }
+    m_session = session;
+    m_cleanedOnce = false;
+    if (m_session) {
+        connect(m_session, &DeviceSession::deviceIdChanged, this, &ProfilePanelModel::loadIfEmpty);
+        connect(m_session->profile(), &ProfileStore::profilesChanged, this, &ProfilePanelModel::onProfilesChanged);
+    }
+    if (LanguageService *i18n = language()) {
+        disconnect(i18n, nullptr, this, nullptr);
+        connect(i18n, &LanguageService::textsChanged, this, &ProfilePanelModel::rowsChanged);
+        connect(i18n, &LanguageService::languageChanged, this, &ProfilePanelModel::cleanUpOnboardNames);
+    }
+    emit sessionChanged();
+    loadIfEmpty();
+    onProfilesChanged();
+}
+
+ProfileStore *ProfilePanelModel::store() const
+{
+    return m_session ? m_session->profile() : nullptr;
+}
+
+int ProfilePanelModel::count() const
+{
+    return store() ? store()->count() : 0;
+}
+
+QVariantList ProfilePanelModel::rows() const
+{
+    QVariantList result;
+    if (!store())
+        return result;
+    for (const Profile &profile : store()->profiles()) {
+        const QString name = profile.name();
+        result.append(QVariantMap{
+            {QStringLiteral("name"), name},
+            {QStringLiteral("displayName"), text(name)},
+            {QStringLiteral("active"), profile.isActive()},
+        });
+    }
+    return result;
+}
+
+void ProfilePanelModel::loadIfEmpty()
+{
+    if (m_session && count() == 0 && !m_session->deviceId().isEmpty())
+        store()->initProfiles(m_session->deviceId());
+}
+
+void ProfilePanelModel::onProfilesChanged()
+{
+    // The list as it was stored is first shown here; names of earlier
+    // versions are cleaned up once, before anything else reads them.
+    if (!m_cleanedOnce && count() > 0) {
+        m_cleanedOnce = true;
+        cleanUpOnboardNames();
+    }
+    emit rowsChanged();
+}
+
+ProfilePanelModel::NameProblem ProfilePanelModel::creationProblem(const QString &name, const QList<Profile> &profiles)
+{
+    if (name.trimmed().isEmpty())
+        return NameProblem::Blank;
+    if (!isLengthAllowed(name))
+        return NameProblem::Length;
+    if (hasSpecialCharacter(name))
+        return NameProblem::SpecialCharacter;
+    if (std::any_of(profiles.cbegin(), profiles.cend(), [&](const Profile &p) { return p.name() == name; }))
+        return NameProblem::SameName;
+    return NameProblem::None;
+}
+
+ProfilePanelModel::NameProblem ProfilePanelModel::renameProblem(int position, const QString &name,
+                                                                const QList<Profile> &profiles)
+{
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        if (i != position && profiles.at(i).name() == name)
+            return NameProblem::TakenByOther;
+    }
+    if (!isLengthAllowed(name))
+        return NameProblem::Length;
+    return NameProblem::None;
+}
+
+QList<Profile> ProfilePanelModel::withOnboardNamesCleaned(const QList<Profile> &profiles)
+{
+    QList<Profile> cleaned = profiles;
+    for (Profile &profile : cleaned) {
+        if (onboardNames.contains(profile.name()))
+            profile.setName(QString::fromLatin1(Profile::onboardName));
+    }
+    return cleaned;
+}
+
+void ProfilePanelModel::cleanUpOnboardNames()
+{
+    if (!store() || count() == 0)
+        return;
+    const QList<Profile> cleaned = withOnboardNamesCleaned(store()->profiles());
+    // Saving an unchanged list would only rewrite the same text.
+    if (cleaned != store()->profiles())
+        store()->setProfiles(cleaned);
+}
+
+QString ProfilePanelModel::messageFor(NameProblem problem) const
+{
+    switch (problem) {
+    case NameProblem::None:
+        return {};
+    case NameProblem::Blank:
+        return text(QStringLiteral("lengthNotAllowEmpty"));
+    case NameProblem::Length:
+        return text(QStringLiteral("lengthLimit"));
+    case NameProblem::SpecialCharacter:
+        return specialCharacterMessage;
+    case NameProblem::SameName:
+        return text(QStringLiteral("haveSameName"));
+    case NameProblem::TakenByOther:
+        return text(QStringLiteral("isHave"));
+    }
+    return {};
+}
+
+QString ProfilePanelModel::createMessage(const QString &name) const
+{
+    return store() ? messageFor(creationProblem(name, store()->profiles())) : QString();
+}
+
+QString ProfilePanelModel::renameMessage(int position, const QString &name) const
+{
+    return store() ? messageFor(renameProblem(position, name, store()->profiles())) : QString();
+}
+
+QString ProfilePanelModel::storedName(int position) const
+{
+    return isValidPosition(position) ? store()->profiles().at(position).name() : QString();
+}
+
+bool ProfilePanelModel::isActive(int position) const
+{
+    return isValidPosition(position) && store()->profiles().at(position).isActive();
+}
+
+bool ProfilePanelModel::isValidPosition(int position) const
+{
+    return store() && position >= 0 && position < store()->count();
+}
+
+bool ProfilePanelModel::create(const QString &name)
+{
+    if (!store() || creationProblem(name, store()->profiles()) != NameProblem::None)
+        return false;
+    const int before = count();
+    store()->createProfile(name, m_session->profileIndex());
+    if (count() == before)
+        return false; // profileIndex named no profile to copy
+    toast(NotificationService::success, QStringLiteral("createSuccess"), {}, addedToastMs, true, true);
+    return true;
+}
+
+bool ProfilePanelModel::rename(int position, const QString &name)
+{
+    if (!isValidPosition(position) || position == 0
+        || renameProblem(position, name, store()->profiles()) != NameProblem::None)
+        return false;
+    store()->renameProfile(position, name);
+    toast(NotificationService::success, QStringLiteral("succeededRename"), {}, doneToastMs, true, false);
+    return true;
+}
+
+bool ProfilePanelModel::requestDelete(int position)
+{
+    if (!isValidPosition(position) || position == 0)
+        return false;
+    if (isActive(position)) {
+        toast(NotificationService::error, QStringLiteral("noAllowDel"), {}, doneToastMs, false, true);
+        return false;
+    }
+    return true;
+}
+
+bool ProfilePanelModel::deleteProfile(int position)
+{
+    if (!isValidPosition(position) || position == 0 || isActive(position))
+        return false;
+    store()->delProfile(position);
+    // profileIndex keeps designating the same profile.
+    if (position < m_session->profileIndex())
+        m_session->setProfileIndex(m_session->profileIndex() - 1);
+    toast(NotificationService::success, QStringLiteral("deleteSuccess"), {}, doneToastMs, true, false);
+    return true;
+}
+
+void ProfilePanelModel::activate(int position)
+{
+    if (m_busy || !isValidPosition(position) || isActive(position))
+        return;
+    sendProfile(position);
+}
+
+QCoro::Task<> ProfilePanelModel::sendProfile(int position)
+{
+    QPointer<ProfilePanelModel> self(this);
+    QPointer<DeviceSession> session = m_session;
+    setBusy(true);
+    session->setProfileIndex(position);
+    session->profile()->activeProfile(position);
+    // Busy until the mouse has taken the buttons and the settings, so that a
+    // second activation does not interleave its writes with this one.
+    const bool loaded = co_await session->loadCustomProfileAndWait(session->profile()->profiles().at(position));
+    if (!self)
+        co_return;
+    if (!loaded)
+        qCInfo(lcUi) << "profile" << position << "was not sent to the mouse";
+    setBusy(false);
+}
+
+void ProfilePanelModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void ProfilePanelModel::importFile(const QUrl &file)
+{
+    if (file.isEmpty())
+        return;
+    importFromPath(file.isLocalFile() ? file.toLocalFile() : file.toString());
+}
+
+std::optional<ProfileTransfer::ImportOutcome> ProfilePanelModel::importFromPath(const QString &path)
+{
+    if (!store() || path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        toast(NotificationService::error, QStringLiteral("importFail"),
+              QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString(), addedToastMs, true, true);
+        return std::nullopt;
+    }
+    const auto result = ProfileTransfer::importProfile(file.readAll(), m_session->deviceName(), *store());
+    const ProfileTransfer::Message message = ProfileTransfer::messageFor(result.outcome);
+    if (!message.status.isEmpty()) {
+        toast(message.status, message.titleKey,
+              message.descriptionKey.isEmpty() ? QString() : text(message.descriptionKey), addedToastMs, true, true);
+    }
+    return result.outcome;
+}
+
+QString ProfilePanelModel::exportFileName(int position) const
+{
+    if (!isValidPosition(position) || !language())
+        return {};
+    return ProfileTransfer::exportFileName(store()->profiles().at(position), *language());
+}
+
+QUrl ProfilePanelModel::suggestedExportFile(int position) const
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString folder = downloads.isEmpty() ? QDir::homePath() : downloads;
+    return QUrl::fromLocalFile(QDir(folder).filePath(exportFileName(position)));
+}
+
+bool ProfilePanelModel::exportProfile(int position, const QUrl &file)
+{
+    if (file.isEmpty())
+        return false;
+    return exportToPath(position, file.isLocalFile() ? file.toLocalFile() : file.toString());
+}
+
+bool ProfilePanelModel::exportToPath(int position, const QString &path)
+{
+    if (!isValidPosition(position) || path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    const QByteArray content = ProfileTransfer::exportFile(store()->profiles().at(position), m_session->deviceName());
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        return true;
+    qCWarning(lcUi).noquote() << "cannot write" << path << file.errorString();
+    toast(NotificationService::error, QStringLiteral("profileExportFailed"),
+          QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString(), addedToastMs, true, true);
+    return false;
+}
+
+void ProfilePanelModel::toast(const QString &status, const QString &titleKey, const QString &description,
+                              int durationMs, bool closable, bool withMargin)
+{
+    NotificationService::Toast toast;
+    toast.title = text(titleKey);
+    toast.description = description;
+    toast.status = status;
+    toast.durationMs = durationMs;
+    toast.isClosable = closable;
+    toast.position = NotificationService::top;
+    toast.withTopMargin = withMargin;
+    NotificationService::instance()->show(toast);
+}
+
+QString ProfilePanelModel::text(const QString &key) const
+{
+    const LanguageService *i18n = language();
+    return i18n ? i18n->plain(key) : key;
+}
+
+LanguageService *ProfilePanelModel::language() const
+{
+    return m_i18n ? m_i18n : DeviceAccess::services().i18n;
+}
+
+} // namespace pelmar

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "session/DeviceSession.h"
+#include "session/ProfileTransfer.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+
+namespace pelmar {
+
+class LanguageService;
+
+// The logic of the sidebar's configuration profiles: the list with its
+// active mark and busy flag, activating a profile, the create, rename and
+// delete rules, import and export through files the view lets the user pick,
+// the onboard-name clean-up, and the panel's toasts.
+//
+// The file dialogs stay in the view: the model takes the chosen file, so
+// tests call it with a path.
+class ProfilePanelModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(pelmar::DeviceSession *session READ session WRITE setSession NOTIFY sessionChanged)
+    // One map per profile: name (as stored), displayName (as shown), active.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    // Create and Import are offered below the limit only.
+    Q_PROPERTY(bool canAdd READ canAdd NOTIFY rowsChanged)
+    // Set while an activation sends the profile to the mouse.
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+
+public:
+    // Why a name is refused, in the order the rules are applied.
+    enum class NameProblem {
+        None,
+        Blank,            // empty or white space only (creation)
+        Length,           // outside 1 to 20 UTF-16 code units
+        SpecialCharacter, // one of <>:"/\|?* or a control character (creation)
+        SameName,         // another profile has it (creation)
+        TakenByOther,     // a profile at another position has it (rename)
+    };
+    Q_ENUM(NameProblem)
+
+    static constexpr int maxNameLength = 20;
+    // The fixed message of the character rule, the same in every language.
+    static inline const QString specialCharacterMessage = QStringLiteral("配置名称不能包含特殊字符");
+    // The onboard profile's name in each language an earlier version stored.
+    static const QStringList onboardNames;
+
+    explicit ProfilePanelModel(QObject *parent = nullptr);
+
+    DeviceSession *session() const { return m_session; }
+    void setSession(DeviceSession *session);
+    QVariantList rows() const;
+    int count() const;
+    bool canAdd() const { return count() < ProfileStore::maxProfiles; }
+    bool isBusy() const { return m_busy; }
+
+    // Tests hand their own language service; the window's is used otherwise.
+    // Set it before the session.
+    void setLanguage(LanguageService *i18n) { m_i18n = i18n; }
+
+    static NameProblem creationProblem(const QString &name, const QList<Profile> &profiles);
+    static NameProblem renameProblem(int position, const QString &name, const QList<Profile> &profiles);
+    // The list with every onboard name replaced by "onboardConfig".
+    static QList<Profile> withOnboardNamesCleaned(const QList<Profile> &profiles);
+
+    // The message of the first rule the name breaks, in the current
+    // language; empty when it breaks none.
+    Q_INVOKABLE QString createMessage(const QString &name) const;
+    Q_INVOKABLE QString renameMessage(int position, const QString &name) const;
+    // The stored name (not translated), for the rename and delete dialogs.
+    Q_INVOKABLE QString storedName(int position) const;
+    Q_INVOKABLE bool isActive(int position) const;
+
+    // A copy of the profile at the session's profileIndex, not activated.
+    Q_INVOKABLE bool create(const QString &name);
+    Q_INVOKABLE bool rename(int position, const QString &name);
+    // Whether the delete dialog may open; an active profile is refused with
+    // its toast. The first profile is never deleted.
+    Q_INVOKABLE bool requestDelete(int position);
+    Q_INVOKABLE bool deleteProfile(int position);
+    // Makes the profile active and sends it to the mouse; nothing happens
+    // while busy or for the active profile.
+    Q_INVOKABLE void activate(int position);
+
+    // The picked file (an empty URL: none picked).
+    Q_INVOKABLE void importFile(const QUrl &file);
+    std::optional<ProfileTransfer::ImportOutcome> importFromPath(const QString &path);
+    // Where the save dialog starts: the export file name in the Downloads folder.
+    Q_INVOKABLE QUrl suggestedExportFile(int position) const;
+    Q_INVOKABLE QString exportFileName(int position) const;
+    // Writes the export file atomically; a failed write shows its reason.
+    Q_INVOKABLE bool exportProfile(int position, const QUrl &file);
+    bool exportToPath(int position, const QString &path);
+
+    // Applied when the list is first shown and on every language change.
+    Q_INVOKABLE void cleanUpOnboardNames();
+
+signals:
+    void sessionChanged();
+    void rowsChanged();
+    void busyChanged();
+
+private:
+    QCoro::Task<> sendProfile(int position);
+    void loadIfEmpty();
+    void onProfilesChanged();
+    void setBusy(bool busy);
+    bool isValidPosition(int position) const;
+    QString messageFor(NameProblem problem) const;
+    QString text(const QString &key) const;
+    // A top toast of this panel; `withMargin` keeps it clear of the header.
+    void toast(const QString &status, const QString &titleKey, const QString &description, int durationMs,
+               bool closable, bool withMargin);
+    LanguageService *language() const;
+    ProfileStore *store() const;
+
+    QPointer<DeviceSession> m_session;
+    LanguageService *m_i18n = nullptr;
+    bool m_busy = false;
+    bool m_cleanedOnce = false;
+};
+
+} // namespace pelmar

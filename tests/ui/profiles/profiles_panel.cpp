@@ -1,0 +1,399 @@
+#include "home_harness.h"
+
+#include "components/NotificationService.h"
+#include "device/sim/FirmwareProtocol.h"
+#include "device/sim/SimulatedMousePreset.h"
+#include "device/sim/StoredSettings.h"
+#include "profiles/ProfilePanelModel.h"
+#include "session/DeviceSession.h"
+#include "session/ProfileStore.h"
+#include "session/ProfileTransfer.h"
+#include "settings/SettingsPageModel.h"
+
+#include <QAccessible>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PelmarPlugin)
+
+using pelmar::DeviceSession;
+using pelmar::NotificationService;
+using pelmar::Profile;
+using pelmar::ProfilePanelModel;
+using pelmar::ProfileStore;
+using pelmar::ProfileTransfer;
+using pelmar::Router;
+using pelmar::SettingsPageModel;
+using pelmar::sim::MouseFirmware;
+using pelmar::sim::SimulatedMousePreset;
+using pelmar::test::ScreenHarness;
+
+namespace {
+
+const QString receiver = QStringLiteral("USB DONGLE");
+
+QQuickItem *visibleItem(const ScreenHarness &ui, const QString &objectName)
+{
+    QQuickItem *item = ui.find(objectName);
+    return item && item->isVisible() ? item : nullptr;
+}
+
+DeviceSession *sessionOf(const ScreenHarness &ui)
+{
+    QQuickItem *page = ui.currentPage();
+    SettingsPageModel *model = page ? page->property("model").value<SettingsPageModel *>() : nullptr;
+    return model ? model->session() : nullptr;
+}
+
+ProfilePanelModel *panelModel(const ScreenHarness &ui)
+{
+    QQuickItem *panel = ui.find(QStringLiteral("profilesPanel"));
+    return panel ? panel->property("model").value<ProfilePanelModel *>() : nullptr;
+}
+
+// The settings page of the receiver, with the connect flow finished.
+bool openPage(ScreenHarness &ui)
+{
+    ui.router->navigate(Router::detailAddress(receiver));
+    return QTest::qWaitFor([&] { return visibleItem(ui, QStringLiteral("settingsHeader")) != nullptr; })
+           && QTest::qWaitFor([&] { return sessionOf(ui) && sessionOf(ui)->mouseConfigInfo().has_value(); })
+           && QTest::qWaitFor([&] { return visibleItem(ui, QStringLiteral("profileRow_0")) != nullptr; });
+}
+
+QQuickItem *row(const ScreenHarness &ui, int position)
+{
+    return ui.find(QStringLiteral("profileRow_%1").arg(position));
+}
+
+// Rows made anew after a list change stand in place once the list has laid
+// them out; clicks before that would land on the wrong row.
+bool rowsLaidOut(const ScreenHarness &ui, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QQuickItem *item = row(ui, i);
+        if (!item || item->y() != i * item->height())
+            return false;
+    }
+    return true;
+}
+
+QQuickItem *under(QQuickItem *root, const QString &objectName)
+{
+    const QList<QQuickItem *> items = ScreenHarness::findAllUnder(root, objectName);
+    return items.isEmpty() ? nullptr : items.constFirst();
+}
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QAccessible::Role accessibleRole(QQuickItem *item)
+{
+    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return iface ? iface->role() : QAccessible::NoRole;
+}
+
+QStringList storedNames(const ScreenHarness &ui)
+{
+    QStringList names;
+    const std::optional<QString> text = ui.store.getItem(ProfileStore::storageKeyPrefix + receiver);
+    if (!text)
+        return names;
+    for (const auto &profile : nlohmann::ordered_json::parse(text->toStdString()))
+        names << QString::fromStdString(profile["name"].get<std::string>());
+    return names;
+}
+
+// Types `text` into the focused item, one key at a time.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+QString topToastTitle()
+{
+    const NotificationService *toasts = NotificationService::instance();
+    return toasts->rowCount() ? toasts->index(0).data(NotificationService::TitleRole).toString() : QString();
+}
+
+QList<int> commandCodes(const QSignalSpy &frames)
+{
+    QList<int> codes;
+    for (const QList<QVariant> &frame : frames)
+        codes.append(quint8(frame.at(0).toByteArray().at(1)));
+    return codes;
+}
+
+} // namespace
+
+class ProfilesPanelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        NotificationService::instance()->closeAll();
+    }
+
+    void listShowsTheActiveProfileInTheLanguage()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        QQuickItem *first = row(ui, 0);
+        QCOMPARE(ScreenHarness::textOf(under(first, QStringLiteral("profileName"))), QStringLiteral("板载配置"));
+        QVERIFY(under(first, QStringLiteral("activeBar"))->isVisible());
+        QCOMPARE(accessibleRole(first), QAccessible::ListItem);
+        QCOMPARE(accessibleName(first), QStringLiteral("板载配置"));
+
+        ui.i18n.changeLanguage(QStringLiteral("en_US"));
+        QTRY_COMPARE(ScreenHarness::textOf(under(row(ui, 0), QStringLiteral("profileName"))),
+                     QStringLiteral("Onboard configuration"));
+        QCOMPARE(accessibleName(ui.find(QStringLiteral("createProfileButton"))), QStringLiteral("Create"));
+        QCOMPARE(accessibleRole(ui.find(QStringLiteral("createProfileButton"))), QAccessible::Button);
+        QCOMPARE(accessibleName(ui.find(QStringLiteral("importProfileButton"))), QStringLiteral("Import"));
+        QQuickItem *more = under(row(ui, 0), QStringLiteral("profileMore"));
+        QCOMPARE(accessibleRole(more), QAccessible::Button);
+        QCOMPARE(accessibleName(more), QStringLiteral("More actions for Onboard configuration"));
+    }
+
+    void createThroughTheDialog()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+
+        ui.click(ui.find(QStringLiteral("createProfileButton")));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = visibleItem(ui, QStringLiteral("createNameField"))));
+        QTRY_COMPARE(ui.window->activeFocusItem(), field);
+        typeText(ui.window, QStringLiteral("a:b"));
+        QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("createMessage"))),
+                 QStringLiteral("配置名称不能包含特殊字符"));
+        QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("nameCounter"))), QStringLiteral("3/20"));
+        // Confirm with a refused name keeps the dialog and the list.
+        ui.click(ui.find(QStringLiteral("createConfirm")));
+        QVERIFY(visibleItem(ui, QStringLiteral("createNameField")));
+        QCOMPARE(storedNames(ui), QStringList({"onboardConfig"}));
+        // The field has the focus again for the correction.
+        QTRY_COMPARE(ui.window->activeFocusItem(), field);
+
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(ui.window, Qt::Key_Backspace);
+        QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("createMessage"))),
+                 ui.i18n.plain(QStringLiteral("lengthNotAllowEmpty")));
+        typeText(ui.window, QStringLiteral("Work"));
+        QVERIFY(!visibleItem(ui, QStringLiteral("createMessage")));
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_VERIFY(!visibleItem(ui, QStringLiteral("createNameField")));
+        QCOMPARE(storedNames(ui), QStringList({"onboardConfig", "Work"}));
+        QTRY_COMPARE(ScreenHarness::textOf(under(row(ui, 1), QStringLiteral("profileName"))), QStringLiteral("Work"));
+        QVERIFY(!under(row(ui, 1), QStringLiteral("activeBar"))->isVisible());
+        QCOMPARE(topToastTitle(), ui.i18n.plain(QStringLiteral("createSuccess")));
+    }
+
+    void activatingSendsButtonsThenSettings()
+    {
+        ScreenHarness ui;
+        MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        DeviceSession *session = sessionOf(ui);
+        ProfileStore &store = *session->profile();
+        store.createProfile(QStringLiteral("Work"), 0);
+        pelmar::MouseConfig config = *store.profiles().at(1).defaultConfig();
+        config.dpi1_value = 1100;
+        store.updateMouseConfig(1, config);
+        pelmar::ButtonTable keys = *store.profiles().at(1).mouseKeys();
+        std::swap(keys[0].code1, keys[1].code1);
+        store.updateMouseKeys(1, keys);
+        const QByteArray buttonsBefore = mouse->buttonTable();
+        QTRY_VERIFY(rowsLaidOut(ui, 2));
+
+        QSignalSpy frames(mouse, &MouseFirmware::frameReceived);
+        // The active profile's name sends nothing.
+        ui.click(under(row(ui, 0), QStringLiteral("profileName")));
+        QCOMPARE(commandCodes(frames), QList<int>());
+
+        ui.click(under(row(ui, 1), QStringLiteral("profileName")));
+        // Busy while the mouse takes the profile.
+        QVERIFY(visibleItem(ui, QStringLiteral("profileLoading")));
+        QTRY_VERIFY(!panelModel(ui)->isBusy());
+        QCOMPARE(commandCodes(frames), (QList<int>{pelmar::sim::command::keyTableWrite,
+                                                   pelmar::sim::command::settingsWrite}));
+        QCOMPARE(mouse->settings()->dpi_values[0], 1100);
+        // The first two buttons swapped (entries of type, code1, code2, code3).
+        QCOMPARE(int(mouse->buttonTable().at(1)), 2);
+        QCOMPARE(int(mouse->buttonTable().at(5)), 1);
+        QCOMPARE(session->profileIndex(), 1);
+        QTRY_VERIFY(under(row(ui, 1), QStringLiteral("activeBar"))->isVisible());
+        QVERIFY(!under(row(ui, 0), QStringLiteral("activeBar"))->isVisible());
+
+        // From the keyboard: the first row, Enter.
+        frames.clear();
+        row(ui, 0)->forceActiveFocus();
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_COMPARE(session->profileIndex(), 0);
+        QTRY_VERIFY(!panelModel(ui)->isBusy());
+        QCOMPARE(commandCodes(frames), (QList<int>{pelmar::sim::command::keyTableWrite,
+                                                   pelmar::sim::command::settingsWrite}));
+        // The five assignable buttons as they were.
+        QCOMPARE(mouse->buttonTable().left(20), buttonsBefore.left(20));
+    }
+
+    void createAndImportAreOffAtSix()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        ProfileStore &store = *sessionOf(ui)->profile();
+        for (int i = 1; i < 6; ++i)
+            store.createProfile(QStringLiteral("P%1").arg(i), 0);
+        QTRY_VERIFY(!ui.find(QStringLiteral("createProfileButton"))->isEnabled());
+        QTRY_VERIFY(rowsLaidOut(ui, 6));
+        QVERIFY(!ui.find(QStringLiteral("importProfileButton"))->isEnabled());
+        ui.click(ui.find(QStringLiteral("createProfileButton")));
+        QVERIFY(!visibleItem(ui, QStringLiteral("createNameField")));
+
+        ui.click(under(row(ui, 5), QStringLiteral("profileMore")));
+        QQuickItem *deleteItem = nullptr;
+        QTRY_VERIFY((deleteItem = visibleItem(ui, QStringLiteral("menuDelete"))));
+        ui.click(deleteItem);
+        QTRY_VERIFY(visibleItem(ui, QStringLiteral("deleteConfirm")));
+        QVERIFY(ScreenHarness::textOf(ui.find(QStringLiteral("deleteQuestion"))).contains(QStringLiteral("P5")));
+        ui.click(ui.find(QStringLiteral("deleteConfirm")));
+        QTRY_COMPARE(store.count(), 5);
+        QTRY_VERIFY(ui.find(QStringLiteral("createProfileButton"))->isEnabled());
+        QVERIFY(ui.find(QStringLiteral("importProfileButton"))->isEnabled());
+        QCOMPARE(topToastTitle(), ui.i18n.plain(QStringLiteral("deleteSuccess")));
+    }
+
+    void badImportsChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("profiles");
+        QTest::addColumn<QString>("titleKey");
+
+        Profile work = ProfileStore::defaultProfiles().constFirst();
+        work.setName(QStringLiteral("Work"));
+        QTest::newRow("not JSON") << QByteArray("not json at all") << 1 << "importFail";
+        QTest::newRow("another device") << ProfileTransfer::exportFile(work, QStringLiteral("Pelmar Wired")) << 1
+                                        << "notApplicable";
+        QTest::newRow("a seventh profile") << ProfileTransfer::exportFile(work, receiver) << 6 << "importFail";
+    }
+
+    void badImportsChangeNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, profiles);
+        QFETCH(QString, titleKey);
+
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        ProfileStore &store = *sessionOf(ui)->profile();
+        for (int i = 1; i < profiles; ++i)
+            store.createProfile(QStringLiteral("P%1").arg(i), 0);
+        const QStringList before = storedNames(ui);
+        const std::optional<QString> storedBefore = ui.store.getItem(store.storageKey());
+
+        const QString path = ui.dataDirectory.filePath(QStringLiteral("picked.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        // What the file dialog hands over when the user picks the file.
+        QVERIFY(QMetaObject::invokeMethod(panelModel(ui), "importFile", Q_ARG(QUrl, QUrl::fromLocalFile(path))));
+
+        QCOMPARE(ui.store.getItem(store.storageKey()), storedBefore);
+        QCOMPARE(storedNames(ui), before);
+        QCOMPARE(topToastTitle(), ui.i18n.plain(titleKey));
+        // The toast shows on the page, clear of the header.
+        QQuickItem *title = nullptr;
+        QTRY_VERIFY((title = visibleItem(ui, QStringLiteral("toastTitle"))));
+        QCOMPARE(ScreenHarness::textOf(title), ui.i18n.plain(titleKey));
+        QVERIFY(title->mapToScene(QPointF(0, 0)).y() >= 60);
+    }
+
+    void renameAndMenuFromTheKeyboard()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        ui.i18n.changeLanguage(QStringLiteral("en_US"));
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        ProfileStore &store = *sessionOf(ui)->profile();
+        store.createProfile(QStringLiteral("Work"), 0);
+        store.createProfile(QStringLiteral("Game"), 0);
+
+        // The first row's menu offers Export only.
+        QQuickItem *firstMore = nullptr;
+        QTRY_VERIFY((firstMore = under(row(ui, 0), QStringLiteral("profileMore"))));
+        firstMore->forceActiveFocus();
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QQuickItem *renameItem = nullptr;
+        QTRY_VERIFY((renameItem = visibleItem(ui, QStringLiteral("menuRename"))));
+        QVERIFY(!renameItem->isEnabled());
+        QVERIFY(!visibleItem(ui, QStringLiteral("menuDelete"))->isEnabled());
+        QTRY_COMPARE(ui.window->activeFocusItem(), visibleItem(ui, QStringLiteral("menuExport")));
+        QCOMPARE(accessibleRole(renameItem), QAccessible::MenuItem);
+        QCOMPARE(accessibleName(renameItem), QStringLiteral("Rename"));
+        QTest::keyClick(ui.window, Qt::Key_Escape);
+        QTRY_VERIFY(!visibleItem(ui, QStringLiteral("menuRename")));
+
+        // Row 1: menu, Rename, a name taken by another profile, then a free one.
+        under(row(ui, 1), QStringLiteral("profileMore"))->forceActiveFocus();
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_COMPARE(ui.window->activeFocusItem(), visibleItem(ui, QStringLiteral("menuRename")));
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = visibleItem(ui, QStringLiteral("renameNameField"))));
+        QCOMPARE(ScreenHarness::textOf(field), QStringLiteral("Work"));
+        QTRY_COMPARE(ui.window->activeFocusItem(), field);
+        QVERIFY(ui.find(QStringLiteral("renameConfirm"))->isEnabled());
+        QTest::keyClick(ui.window, Qt::Key_A, Qt::ControlModifier);
+        typeText(ui.window, QStringLiteral("Game"));
+        QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("renameMessage"))), QStringLiteral("IsHave"));
+        QVERIFY(!ui.find(QStringLiteral("renameConfirm"))->isEnabled());
+        QTest::keyClick(ui.window, Qt::Key_Backspace);
+        typeText(ui.window, QStringLiteral(":"));
+        QVERIFY(ui.find(QStringLiteral("renameConfirm"))->isEnabled());
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_VERIFY(!visibleItem(ui, QStringLiteral("renameNameField")));
+        QCOMPARE(storedNames(ui), QStringList({"onboardConfig", "Gam:", "Game"}));
+        QCOMPARE(topToastTitle(), QStringLiteral("Name modification successful"));
+    }
+
+    void deletingTheActiveProfileIsRefused()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        DeviceSession *session = sessionOf(ui);
+        session->profile()->createProfile(QStringLiteral("Work"), 0);
+        session->setProfileIndex(1);
+        session->profile()->activeProfile(1);
+        QTRY_VERIFY(rowsLaidOut(ui, 2));
+
+        ui.click(under(row(ui, 1), QStringLiteral("profileMore")));
+        QQuickItem *deleteItem = nullptr;
+        QTRY_VERIFY((deleteItem = visibleItem(ui, QStringLiteral("menuDelete"))));
+        ui.click(deleteItem);
+        QCOMPARE(topToastTitle(), ui.i18n.plain(QStringLiteral("noAllowDel")));
+        QVERIFY(!visibleItem(ui, QStringLiteral("deleteConfirm")));
+        QCOMPARE(storedNames(ui), QStringList({"onboardConfig", "Work"}));
+    }
+};
+
+QTEST_MAIN(ProfilesPanelTest)
+#include "profiles_panel.moc"

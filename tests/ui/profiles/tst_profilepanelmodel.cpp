@@ -1,0 +1,597 @@
+#include "../../session/SessionRig.h"
+#include "../../session/StorageProbe.h"
+
+#include "components/DeviceAccess.h"
+#include "components/NotificationService.h"
+#include "device/link/MouseConfig.h"
+#include "device/sim/FirmwareProtocol.h"
+#include "device/sim/SimulatedMousePreset.h"
+#include "profiles/ProfilePanelModel.h"
+#include "session/ProfileStore.h"
+#include "session/ProfileTransfer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelmar;
+using Json = nlohmann::ordered_json;
+using Problem = ProfilePanelModel::NameProblem;
+using Outcome = ProfileTransfer::ImportOutcome;
+
+Q_DECLARE_METATYPE(Problem)
+Q_DECLARE_METATYPE(Outcome)
+
+namespace {
+
+const QString receiver = QStringLiteral("USB DONGLE");
+
+QList<Profile> profilesNamed(const QStringList &names, int active = 0)
+{
+    QList<Profile> profiles;
+    const Profile base = ProfileStore::defaultProfiles().constFirst();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Profile profile = base;
+        profile.setName(names.at(i));
+        profile.setActive(i == active);
+        profiles.append(profile);
+    }
+    return profiles;
+}
+
+QStringList namesOf(const QList<Profile> &profiles)
+{
+    QStringList names;
+    for (const Profile &profile : profiles)
+        names << profile.name();
+    return names;
+}
+
+struct ShownToast
+{
+    QString title;
+    QString description;
+    QString status;
+    int duration = 0;
+    bool closable = false;
+    int topMargin = 0;
+};
+
+ShownToast lastToast()
+{
+    const NotificationService *service = NotificationService::instance();
+    if (service->rowCount() == 0)
+        return {};
+    // Top toasts are inserted first.
+    const QModelIndex index = service->index(0);
+    return {index.data(NotificationService::TitleRole).toString(),
+            index.data(NotificationService::DescriptionRole).toString(),
+            index.data(NotificationService::StatusRole).toString(),
+            index.data(NotificationService::DurationRole).toInt(),
+            index.data(NotificationService::IsClosableRole).toBool(),
+            index.data(NotificationService::TopMarginRole).toInt()};
+}
+
+// A session with the model over it; connected to the simulated receiver
+// when asked, so that it has a device name.
+struct PanelRig
+{
+    explicit PanelRig(bool connect, const QString &lang = LanguageService::english)
+        : rig(lang)
+    {
+        if (connect) {
+            mouse = rig.addMouse(sim::SimulatedMousePreset::dongle());
+            connected = rig.connect();
+        } else {
+            rig.session->profile()->initProfiles(receiver);
+        }
+        model.setLanguage(&rig.i18n);
+        model.setSession(rig.session.get());
+    }
+
+    ProfileStore &store() { return *rig.session->profile(); }
+    QByteArray stored() const
+    {
+        return rig.storage.getItem(rig.session->profile()->storageKey()).value_or(QString()).toUtf8();
+    }
+
+    SessionRig rig;
+    sim::MouseFirmware *mouse = nullptr;
+    bool connected = false;
+    ProfilePanelModel model;
+};
+
+QByteArray exportFileOf(const QString &name, const QString &deviceModel = receiver, bool active = false)
+{
+    Profile profile = ProfileStore::defaultProfiles().constFirst();
+    profile.setName(name);
+    profile.setActive(active);
+    return ProfileTransfer::exportFile(profile, deviceModel);
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+class TestProfilePanelModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void cleanup()
+    {
+        NotificationService::instance()->closeAll();
+    }
+
+    void creationRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Problem>("problem");
+
+        QTest::newRow("empty") << "" << Problem::Blank;
+        QTest::newRow("two spaces") << "  " << Problem::Blank;
+        QTest::newRow("a tab only") << "\t" << Problem::Blank;
+        QTest::newRow("21 characters") << QString(21, QLatin1Char('x')) << Problem::Length;
+        QTest::newRow("20 characters") << QString(20, QLatin1Char('x')) << Problem::None;
+        QTest::newRow("20 Chinese characters") << QString(20, QChar(0x914D)) << Problem::None;
+        // An emoji takes two UTF-16 code units.
+        QTest::newRow("ten emoji are 20 units") << QString::fromUtf8("😀😀😀😀😀😀😀😀😀😀") << Problem::None;
+        QTest::newRow("eleven emoji are 22 units") << QString::fromUtf8("😀😀😀😀😀😀😀😀😀😀😀") << Problem::Length;
+        QTest::newRow("colon") << "a:b" << Problem::SpecialCharacter;
+        QTest::newRow("less than") << "a<b" << Problem::SpecialCharacter;
+        QTest::newRow("greater than") << "a>b" << Problem::SpecialCharacter;
+        QTest::newRow("double quote") << "a\"b" << Problem::SpecialCharacter;
+        QTest::newRow("slash") << "a/b" << Problem::SpecialCharacter;
+        QTest::newRow("backslash") << "a\\b" << Problem::SpecialCharacter;
+        QTest::newRow("bar") << "a|b" << Problem::SpecialCharacter;
+        QTest::newRow("question mark") << "a?" << Problem::SpecialCharacter;
+        QTest::newRow("asterisk") << "*" << Problem::SpecialCharacter;
+        QTest::newRow("control character") << QStringLiteral("a\u0001b") << Problem::SpecialCharacter;
+        QTest::newRow("delete is allowed") << QStringLiteral("a\u007Fb") << Problem::None;
+        QTest::newRow("the onboard profile's stored name") << "onboardConfig" << Problem::SameName;
+        QTest::newRow("an existing name") << "Work" << Problem::SameName;
+        QTest::newRow("case counts") << "work" << Problem::None;
+        QTest::newRow("surrounding spaces count") << " Work " << Problem::None;
+        // The length rule comes before the character rule.
+        QTest::newRow("too long with a colon") << QString(20, QLatin1Char('x')) + ":" << Problem::Length;
+    }
+
+    void creationRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(Problem, problem);
+        QCOMPARE(ProfilePanelModel::creationProblem(name, profilesNamed({"onboardConfig", "Work"})), problem);
+    }
+
+    void renameRules_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Problem>("problem");
+
+        QTest::newRow("its own name") << 1 << "Work" << Problem::None;
+        QTest::newRow("another profile's name") << 1 << "Game" << Problem::TakenByOther;
+        QTest::newRow("the onboard name") << 2 << "onboardConfig" << Problem::TakenByOther;
+        QTest::newRow("spaces only") << 1 << "   " << Problem::None;
+        QTest::newRow("with a colon") << 1 << "a:b" << Problem::None;
+        QTest::newRow("empty") << 1 << "" << Problem::Length;
+        QTest::newRow("21 characters") << 1 << QString(21, QLatin1Char('y')) << Problem::Length;
+        QTest::newRow("case counts") << 1 << "game" << Problem::None;
+    }
+
+    void renameRules()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, name);
+        QFETCH(Problem, problem);
+        QCOMPARE(ProfilePanelModel::renameProblem(position, name, profilesNamed({"onboardConfig", "Work", "Game"})),
+                 problem);
+    }
+
+    void messagesInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("blank, English") << "en_US" << "  " << "The name cannot be left blank";
+        QTest::newRow("colon, English") << "en_US" << "a:b" << "配置名称不能包含特殊字符";
+        QTest::newRow("colon, Chinese") << "zh_CN" << "a:b" << "配置名称不能包含特殊字符";
+        QTest::newRow("exists, English") << "en_US" << "onboardConfig" << "The name already exists, please re-enter";
+        QTest::newRow("exists, Chinese") << "zh_CN" << "onboardConfig" << "名称已存在，请重新输入";
+        QTest::newRow("accepted") << "en_US" << "Work" << "";
+    }
+
+    void messagesInTheLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        PanelRig panel(false, lang);
+        QCOMPARE(panel.model.createMessage(name), message);
+    }
+
+    void createCopiesTheProfileSettingsGoTo()
+    {
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({"onboardConfig", "Work"}, 0));
+        // Setting changes go to Work although the onboard profile is active.
+        MouseConfig config = *panel.store().profiles().at(1).defaultConfig();
+        config.dpi1_value = 4321;
+        panel.store().updateMouseConfig(1, config);
+        panel.rig.session->setProfileIndex(1);
+
+        QVERIFY(!panel.model.create(QStringLiteral("a:b")));
+        QCOMPARE(panel.store().count(), 2);
+        QCOMPARE(NotificationService::instance()->rowCount(), 0);
+
+        QVERIFY(panel.model.create(QStringLiteral(" Copy ")));
+        QCOMPARE(namesOf(panel.store().profiles()), QStringList({"onboardConfig", "Work", " Copy "}));
+        const Profile &copy = panel.store().profiles().at(2);
+        QVERIFY(!copy.isActive());
+        QCOMPARE(copy.defaultConfig()->dpi1_value.value_or(0), 4321);
+        QVERIFY(panel.store().profiles().at(0).isActive());
+        QCOMPARE(panel.rig.session->profileIndex(), 1);
+        // Saved at once.
+        QCOMPARE(StorageProbe::json(panel.rig.storage, panel.store().storageKey()).size(), 3u);
+
+        const ShownToast toast = lastToast();
+        QCOMPARE(toast.title, QStringLiteral("Configuration created successfully"));
+        QCOMPARE(toast.status, QStringLiteral("success"));
+        QCOMPARE(toast.duration, 3000);
+        QVERIFY(toast.closable);
+        QCOMPARE(toast.topMargin, 60);
+    }
+
+    void renameAppliesItsRules()
+    {
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({"onboardConfig", "Work", "Game"}));
+        QVERIFY(!panel.model.rename(1, QStringLiteral("Game")));
+        QVERIFY(!panel.model.rename(0, QStringLiteral("First")));
+        QCOMPARE(NotificationService::instance()->rowCount(), 0);
+        QVERIFY(panel.model.rename(1, QStringLiteral("a:b")));
+        QCOMPARE(panel.store().profiles().at(1).name(), QStringLiteral("a:b"));
+        const ShownToast toast = lastToast();
+        QCOMPARE(toast.title, QStringLiteral("Name modification successful"));
+        QCOMPARE(toast.duration, 2000);
+        QVERIFY(toast.closable);
+        QCOMPARE(toast.topMargin, 0);
+        QCOMPARE(panel.model.renameMessage(2, QStringLiteral("a:b")), QStringLiteral("IsHave"));
+        QCOMPARE(panel.model.renameMessage(2, QString()),
+                 QStringLiteral("Configuration name length should be 1-20 characters"));
+    }
+
+    void deleteKeepsProfileIndexOnTheSameProfile_data()
+    {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("profileIndex");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<int>("indexAfter");
+        QTest::addColumn<QStringList>("namesAfter");
+
+        QTest::newRow("below the index") << 2 << 2 << 1 << true << 1 << QStringList{"P0", "P2", "P3"};
+        QTest::newRow("above the index") << 2 << 2 << 3 << true << 2 << QStringList{"P0", "P1", "P2"};
+        QTest::newRow("index 0 after a start") << 3 << 0 << 2 << true << 0 << QStringList{"P0", "P1", "P3"};
+        QTest::newRow("the active one") << 1 << 1 << 1 << false << 1 << QStringList{"P0", "P1", "P2", "P3"};
+        QTest::newRow("the first one") << 2 << 2 << 0 << false << 2 << QStringList{"P0", "P1", "P2", "P3"};
+    }
+
+    void deleteKeepsProfileIndexOnTheSameProfile()
+    {
+        QFETCH(int, active);
+        QFETCH(int, profileIndex);
+        QFETCH(int, deleted);
+        QFETCH(bool, done);
+        QFETCH(int, indexAfter);
+        QFETCH(QStringList, namesAfter);
+
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({"P0", "P1", "P2", "P3"}, active));
+        panel.rig.session->setProfileIndex(profileIndex);
+        const QString designated = panel.store().profiles().at(profileIndex).name();
+
+        const bool allowed = panel.model.requestDelete(deleted);
+        QCOMPARE(allowed && panel.model.deleteProfile(deleted), done);
+        QCOMPARE(namesOf(panel.store().profiles()), namesAfter);
+        QCOMPARE(panel.rig.session->profileIndex(), indexAfter);
+        QCOMPARE(panel.store().profiles().at(indexAfter).name(), designated);
+
+        const ShownToast toast = lastToast();
+        if (done) {
+            QCOMPARE(toast.title, QStringLiteral("Deleted"));
+            QCOMPARE(toast.duration, 2000);
+            QCOMPARE(toast.topMargin, 0);
+        } else if (deleted == active) {
+            QCOMPARE(toast.title, QStringLiteral("Can't delete in-use configuration schemes"));
+            QCOMPARE(toast.status, QStringLiteral("error"));
+            QCOMPARE(toast.duration, 2000);
+            QVERIFY(!toast.closable);
+            QCOMPARE(toast.topMargin, 60);
+        } else {
+            QCOMPARE(NotificationService::instance()->rowCount(), 0);
+        }
+    }
+
+    void onboardNamesCleaned_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("cleaned");
+
+        QTest::newRow("English of an earlier version")
+            << QStringList{"Onboard configuration", "Work"} << QStringList{"onboardConfig", "Work"};
+        QTest::newRow("every language") << ProfilePanelModel::onboardNames
+                                        << QStringList(ProfilePanelModel::onboardNames.size(), "onboardConfig");
+        QTest::newRow("already the key") << QStringList{"onboardConfig"} << QStringList{"onboardConfig"};
+        QTest::newRow("near misses stay")
+            << QStringList{"onboard configuration", "Konfiguracja pokładowa", " 板载配置"}
+            << QStringList{"onboard configuration", "Konfiguracja pokładowa", " 板载配置"};
+    }
+
+    void onboardNamesCleaned()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, cleaned);
+        QCOMPARE(namesOf(ProfilePanelModel::withOnboardNamesCleaned(profilesNamed(names))), cleaned);
+    }
+
+    void storedOnboardNameIsCleanedWhenShown()
+    {
+        SessionRig rig;
+        rig.session->profile()->initProfiles(receiver);
+        rig.session->profile()->setProfiles(profilesNamed({"Onboard configuration", "Work"}));
+        ProfilePanelModel model;
+        model.setLanguage(&rig.i18n);
+        model.setSession(rig.session.get());
+
+        const Json stored = StorageProbe::json(rig.storage, rig.session->profile()->storageKey());
+        QCOMPARE(StorageProbe::text(stored[0]["name"]), QStringLiteral("onboardConfig"));
+        QCOMPARE(model.rows().at(0).toMap().value("displayName").toString(), QStringLiteral("Onboard configuration"));
+        QCOMPARE(model.rows().at(0).toMap().value("name").toString(), QStringLiteral("onboardConfig"));
+
+        // A language change cleans again and shows the names in the new language.
+        rig.session->profile()->setProfiles(profilesNamed({"onboardConfig", "Work", "板载配置"}));
+        rig.i18n.changeLanguage(LanguageService::chinese);
+        QCOMPARE(namesOf(rig.session->profile()->profiles()), QStringList({"onboardConfig", "Work", "onboardConfig"}));
+        QCOMPARE(model.rows().at(0).toMap().value("displayName").toString(), QStringLiteral("板载配置"));
+    }
+
+    void emptyListIsLoadedForTheDevice()
+    {
+        SessionRig rig;
+        ProfilePanelModel model;
+        model.setLanguage(&rig.i18n);
+        model.setSession(rig.session.get());
+        // No device yet: nothing to load.
+        QCOMPARE(model.count(), 0);
+        QVERIFY(!rig.storage.getItem(ProfileStore::storageKeyPrefix).has_value());
+
+        rig.addMouse(sim::SimulatedMousePreset::dongle());
+        QVERIFY(rig.connect());
+        QCOMPARE(model.count(), 1);
+        QCOMPARE(model.rows().at(0).toMap().value("active").toBool(), true);
+    }
+
+    void importOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("profilesBefore");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+
+        QTest::newRow("not JSON") << QByteArray("{deviceModel:") << 1 << Outcome::Unreadable << "Import fail"
+                                  << "Fail type error";
+        QTest::newRow("JSON null") << QByteArray("null") << 1 << Outcome::Unreadable << "Import fail"
+                                   << "Fail type error";
+        QTest::newRow("a number") << QByteArray("42") << 1 << Outcome::NotAnExportFile << "Error type" << "";
+        QTest::newRow("an unrelated object") << QByteArray(R"({"name":"Work"})") << 1 << Outcome::NotAnExportFile
+                                             << "Error type" << "";
+        QTest::newRow("deviceModel empty") << QByteArray(R"({"deviceModel":"","profileData":{"name":"x"}})") << 1
+                                           << Outcome::NotAnExportFile << "Error type" << "";
+        QTest::newRow("another device") << exportFileOf("Work", "Pelmar Wired") << 1 << Outcome::OtherDevice
+                                        << "Not applicable" << "";
+        QTest::newRow("a seventh profile") << exportFileOf("Work") << 6 << Outcome::ListFull << "Import fail"
+                                           << "Max limit";
+        QTest::newRow("another device beats a full list") << exportFileOf("Work", "Pelmar Wired") << 6
+                                                          << Outcome::OtherDevice << "Not applicable" << "";
+        QTest::newRow("imported") << exportFileOf("Work") << 1 << Outcome::Imported << "Import successful" << "";
+    }
+
+    void importOutcomes()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, profilesBefore);
+        QFETCH(Outcome, outcome);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+
+        PanelRig panel(true);
+        QVERIFY(panel.connected);
+        QStringList names{"onboardConfig"};
+        for (int i = 1; i < profilesBefore; ++i)
+            names << QStringLiteral("P%1").arg(i);
+        panel.store().setProfiles(profilesNamed(names));
+        const QByteArray storedBefore = panel.stored();
+
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("picked.json"), content);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(panel.model.importFromPath(path), std::optional<Outcome>(outcome));
+
+        const ShownToast toast = lastToast();
+        QCOMPARE(toast.title, title);
+        QCOMPARE(toast.description, description);
+        QCOMPARE(toast.status, outcome == Outcome::Imported ? QStringLiteral("success") : QStringLiteral("error"));
+        QCOMPARE(toast.duration, 3000);
+        QVERIFY(toast.closable);
+        QCOMPARE(toast.topMargin, 60);
+        if (outcome == Outcome::Imported) {
+            QCOMPARE(panel.store().count(), profilesBefore + 1);
+        } else {
+            QCOMPARE(panel.store().count(), profilesBefore);
+            QCOMPARE(panel.stored(), storedBefore);
+        }
+    }
+
+    void importMakesTheNameFreeAndInactive()
+    {
+        PanelRig panel(true);
+        QVERIFY(panel.connected);
+        panel.store().setProfiles(profilesNamed({"onboardConfig", "Work", "Work(1)"}));
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("work.json"), exportFileOf("Work", receiver, true));
+        QCOMPARE(panel.model.importFromPath(path), std::optional<Outcome>(Outcome::Imported));
+        QCOMPARE(namesOf(panel.store().profiles()), QStringList({"onboardConfig", "Work", "Work(1)", "Work(2)"}));
+        QVERIFY(!panel.store().profiles().at(3).isActive());
+        QVERIFY(panel.store().profiles().at(0).isActive());
+        // Nothing is sent to the mouse and profileIndex stays.
+        QCOMPARE(panel.rig.session->profileIndex(), 0);
+    }
+
+    void emptyOrMissingFileImportsNothing()
+    {
+        PanelRig panel(true);
+        QTemporaryDir dir;
+        const QString empty = writeFile(dir, QStringLiteral("empty.json"), QByteArray());
+        QCOMPARE(panel.model.importFromPath(empty), std::optional<Outcome>(Outcome::NothingRead));
+        QCOMPARE(NotificationService::instance()->rowCount(), 0);
+
+        // No picked file: nothing at all.
+        panel.model.importFile(QUrl());
+        QCOMPARE(NotificationService::instance()->rowCount(), 0);
+
+        // A file that cannot be read says why.
+        const QString missing = dir.filePath(QStringLiteral("gone.json"));
+        QVERIFY(!panel.model.importFromPath(missing).has_value());
+        const ShownToast toast = lastToast();
+        QCOMPARE(toast.title, QStringLiteral("Import fail"));
+        QVERIFY(toast.description.contains(QDir::toNativeSeparators(missing)));
+        QCOMPARE(panel.store().count(), 1);
+    }
+
+    void exportWritesTheCompactFile()
+    {
+        PanelRig panel(true);
+        QVERIFY(panel.connected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.json"));
+        QVERIFY(panel.model.exportToPath(0, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray expected = "{\"deviceModel\":\"USB DONGLE\",\"profileData\":"
+                                    + QByteArray::fromStdString(panel.store().profiles().at(0).toJson().dump()) + "}";
+        QCOMPARE(file.readAll(), expected);
+        QCOMPARE(NotificationService::instance()->rowCount(), 0);
+        // The file is accepted back, under a free name.
+        QCOMPARE(panel.model.importFromPath(path), std::optional<Outcome>(Outcome::Imported));
+        QCOMPARE(panel.store().profiles().at(1).name(), QStringLiteral("onboardConfig(1)"));
+    }
+
+    void exportSuggestsTheNameInDownloads_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("English") << "en_US" << "Onboard configuration.json";
+        QTest::newRow("Chinese") << "zh_CN" << "板载配置.json";
+    }
+
+    void exportSuggestsTheNameInDownloads()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, fileName);
+        PanelRig panel(false, lang);
+        const QUrl suggested = panel.model.suggestedExportFile(0);
+        QVERIFY(suggested.isLocalFile());
+        const QFileInfo info(suggested.toLocalFile());
+        QCOMPARE(info.fileName(), fileName);
+        QCOMPARE(info.absolutePath(),
+                 QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).absoluteFilePath());
+    }
+
+    void failedExportSaysWhy()
+    {
+        PanelRig panel(false);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("no-such-folder/out.json"));
+        QVERIFY(!panel.model.exportToPath(0, path));
+        QVERIFY(!QFile::exists(path));
+        const ShownToast toast = lastToast();
+        QCOMPARE(toast.title, QStringLiteral("Export failed"));
+        QCOMPARE(toast.status, QStringLiteral("error"));
+        QVERIFY(toast.description.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")));
+        QVERIFY(toast.description.size() > QDir::toNativeSeparators(path).size() + 2);
+
+        // A file that exists is replaced whole or not at all.
+        const QString existing = writeFile(dir, QStringLiteral("kept.json"), "old");
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const bool refused = !panel.model.exportToPath(0, existing);
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (refused) {
+            QFile kept(existing);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("old"));
+        }
+    }
+
+    void activationSendsButtonsThenSettings()
+    {
+        PanelRig panel(true);
+        QVERIFY(panel.connected);
+        QVERIFY(panel.model.create(QStringLiteral("Work")));
+        QSignalSpy frames(panel.mouse, &sim::MouseFirmware::frameReceived);
+
+        // The active profile is not sent again.
+        panel.model.activate(0);
+        QVERIFY(!panel.model.isBusy());
+        QCOMPARE(frames.size(), 0);
+
+        panel.model.activate(1);
+        QVERIFY(panel.model.isBusy());
+        // A click while busy does nothing.
+        panel.model.activate(0);
+        QTRY_VERIFY(!panel.model.isBusy());
+        QCOMPARE(commandCodes(frames), (QList<int>{sim::command::keyTableWrite, sim::command::settingsWrite}));
+        QCOMPARE(panel.rig.session->profileIndex(), 1);
+        QVERIFY(panel.store().profiles().at(1).isActive());
+        QVERIFY(!panel.store().profiles().at(0).isActive());
+    }
+
+    void activationWithoutMouseClearsBusy()
+    {
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({"onboardConfig", "Work"}));
+        panel.model.activate(1);
+        QTRY_VERIFY(!panel.model.isBusy());
+        QCOMPARE(panel.rig.session->profileIndex(), 1);
+        QVERIFY(panel.store().profiles().at(1).isActive());
+        QCOMPARE(NotificationService::instance()->rowCount(), 0);
+    }
+
+    void createAndImportOfferedBelowSix()
+    {
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({"onboardConfig", "A", "B", "C", "D"}));
+        QVERIFY(panel.model.canAdd());
+        QVERIFY(panel.model.create(QStringLiteral("E")));
+        QVERIFY(!panel.model.canAdd());
+    }
+};
+
+QTEST_MAIN(TestProfilePanelModel)
+#include "tst_profilepanelmodel.moc"
