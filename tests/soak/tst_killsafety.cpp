@@ -237,8 +237,10 @@ void TestKillSafety::killRepeatedly(const QString &mode, const QString &target,
             acks.read(child, pending);
             return acks.count() >= killAfter || child.state() == QProcess::NotRunning;
         }, 30000);
-        child.kill(); // SIGKILL: no destructor, no flush, no unlock
-        QVERIFY(child.waitForFinished(10000));
+        if (child.state() != QProcess::NotRunning) {
+            child.kill(); // SIGKILL: no destructor, no flush, no unlock
+            QVERIFY(child.waitForFinished(10000));
+        }
         acks.read(child, pending);
         if (lockedOut && child.exitStatus() == QProcess::NormalExit && child.exitCode() == lockedOutExitCode) {
             lockedOut(run);
