@@ -21,6 +21,7 @@ all_targets=(device_report report_descriptor profile_import stored_lists macro_i
 targets=("$@")
 ((${#targets[@]})) || targets=("${all_targets[@]}")
 
+"$root/scripts/deps.sh" --fuzz
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \

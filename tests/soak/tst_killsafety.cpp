@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -111,8 +112,10 @@ int mouseWriter(const QString &path, int run)
     using namespace pelmar::sim;
     // Said apart from other failures: a lock left behind by a killed writer
     // would otherwise make every write of this run wait and fail silently.
+    // Nobody else writes the file, so a lock held now can only be stale, and
+    // one Qt recognises as stale is removed at once even without waiting.
     QLockFile probe(path + QStringLiteral(".lock"));
-    if (!probe.tryLock(MouseMemoryFile::lockTimeoutMs))
+    if (!probe.tryLock(0))
         return lockedOutExitCode;
     probe.unlock();
     MouseFirmware firmware(SimulatedMousePreset::cable());
@@ -390,6 +393,10 @@ int main(int argc, char **argv)
         const int run = QByteArray(argv[3]).toInt();
         return qstrcmp(argv[1], "--store-writer") == 0 ? storeWriter(target, run) : mouseWriter(target, run);
     }
+    // Kills, not power cuts, are tested here, so the durable syncs of every
+    // write need no real disk; on one they would take most of the time.
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable() && qEnvironmentVariableIsEmpty("PELMAR_KILL_ON_DISK"))
+        qputenv("TMPDIR", "/dev/shm");
     QCoreApplication app(argc, argv);
     TestKillSafety test;
     return QTest::qExec(&test, argc, argv);
