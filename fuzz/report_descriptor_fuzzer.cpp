@@ -7,8 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray descriptor = pelmar::fuzz::bytesOf(data, size);
     const pelmar::ReportDescriptorSummary summary = pelmar::ReportDescriptorParser::parse(descriptor);
-    // Every top-level collection costs at least one item of two bytes.
-    FUZZ_CHECK(summary.collections.size() <= descriptor.size() / 2);
+    // Every top-level collection costs at least its one-byte item.
+    FUZZ_CHECK(summary.collections.size() <= descriptor.size());
     for (const pelmar::HidCollection &collection : summary.collections) {
         FUZZ_CHECK(collection.usagePage >= 0 && collection.usagePage <= 0xFFFF);
         FUZZ_CHECK(collection.usage >= 0);
