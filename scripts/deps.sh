@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Pelmar needs to build, test and run.
 # Installs nothing when everything is already there.
+#   --fuzz  also clang and its libFuzzer runtime, for scripts/fuzz.sh
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,10 @@ packages=(
     qcoro-qt6-dev libhidapi-dev libudev-dev nlohmann-json3-dev
     xvfb xauth xdotool imagemagick libgl1-mesa-dri fonts-dejavu-core fonts-noto-cjk
 )
+
+if [[ "${1:-}" == "--fuzz" ]]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -53,6 +53,7 @@ QCoro::Task<> drainQueue(std::shared_ptr<DeviceAddressState> state)
     while (!wrapper.commandQueue.isEmpty()) {
         CommandQueueWrapper::QueuedCommand next = wrapper.commandQueue.takeFirst();
         const QByteArray reply = co_await writeCommand(state, std::move(next.args));
+        ++wrapper.finishedCount;
         next.res->settle(reply);
     }
     wrapper.isFlushing = false;

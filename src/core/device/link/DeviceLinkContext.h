@@ -29,6 +29,9 @@ struct CommandQueueWrapper
 
     bool isFlushing = false;
     QList<QueuedCommand> commandQueue;
+    // Commands that have ended (answered or timed out), so that a watchdog can
+    // tell a queue that drains slowly from one that hangs.
+    quint64 finishedCount = 0;
 };
 
 // Everything the link keeps for one device address: made when the first
