@@ -111,13 +111,14 @@ int mouseWriter(const QString &path, int run)
 {
     using namespace pelmar::sim;
     // Said apart from other failures: a lock left behind by a killed writer
-    // would otherwise make every write of this run wait and fail silently.
-    // Nobody else writes the file, so a lock held now can only be stale, and
-    // one Qt recognises as stale is removed at once even without waiting.
-    QLockFile probe(path + QStringLiteral(".lock"));
-    if (!probe.tryLock(0))
-        return lockedOutExitCode;
-    probe.unlock();
+    // must not keep this one out. Nobody else writes the file, so a lock held
+    // now can only be abandoned, and the memory file must take it over.
+    if (QFileInfo::exists(path)) {
+        std::optional<MouseMemory> current = MouseMemoryFile(path).load(nullptr);
+        QString lockError;
+        if (current && !MouseMemoryFile(path).update(*current, [](MouseMemory &) {}, &lockError))
+            return lockedOutExitCode;
+    }
     MouseFirmware firmware(SimulatedMousePreset::cable());
     QString error;
     if (!firmware.attachStorage(path, &error))
@@ -247,6 +248,8 @@ void TestKillSafety::killRepeatedly(const QString &mode, const QString &target,
         acks.read(child, pending);
         if (lockedOut && child.exitStatus() == QProcess::NormalExit && child.exitCode() == lockedOutExitCode) {
             lockedOut(run);
+            if (QTest::currentTestFailed())
+                return;
             continue;
         }
         QVERIFY2(reached && child.exitStatus() == QProcess::CrashExit,
@@ -320,16 +323,11 @@ void TestKillSafety::mouseMemorySurvivesKills()
     const QString path = dir.filePath(QStringLiteral("simulated-mouse.json"));
     qint64 lastButtons = -1;
     qint64 lastSettings = -1;
-    int lockedOutRuns = 0;
-
-    // A writer killed while it takes the lock can leave a lock file that no
-    // later writer recognises as stale (a known fault, fixed separately; see
-    // staleLockDoesNotBlockWriters). The data must still be intact, so such a
-    // lock is cleared here and the kills go on.
-    const auto clearStaleLock = [&](int run) {
-        ++lockedOutRuns;
-        qWarning("run %d: the memory file stayed locked after the writer before was killed", run);
-        QVERIFY(QFile::remove(path + QStringLiteral(".lock")));
+    // A writer killed while it takes the lock can leave an empty lock file;
+    // the next writer must recognise it as abandoned rather than be kept out.
+    const auto lockedOut = [&](int run) {
+        QFAIL(qPrintable(QStringLiteral("seed %1 run %2: the memory file stayed locked after the writer "
+                                        "before was killed").arg(m_seed).arg(run)));
     };
     killRepeatedly(QStringLiteral("--mouse-writer"), path, [&](int run, const Acknowledged &acks) {
         const QString where = QStringLiteral("seed %1 run %2").arg(m_seed).arg(run);
@@ -354,10 +352,8 @@ void TestKillSafety::mouseMemorySurvivesKills()
         // Nothing was found damaged and moved aside.
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("*.corrupt-*")});
         QVERIFY2(aside.isEmpty(), qPrintable(where + QStringLiteral(": ") + aside.join(QLatin1Char(' '))));
-    }, clearStaleLock);
+    }, lockedOut);
     QVERIFY(lastButtons >= 0);
-    if (lockedOutRuns > 0)
-        qWarning("%d of %d runs found a stale lock file", lockedOutRuns, m_runs);
 }
 
 void TestKillSafety::staleLockDoesNotBlockWriters()
@@ -379,8 +375,6 @@ void TestKillSafety::staleLockDoesNotBlockWriters()
     MouseMemory memory = *MouseMemoryFile(path).load(nullptr);
     QString error;
     const bool stored = MouseMemoryFile(path).update(memory, [](MouseMemory &m) { m.batteryLevel = 42; }, &error);
-    QEXPECT_FAIL("", "known fault: a lock file left empty by a killed writer blocks every later writer "
-                     "until it is 30 s old (fix pending on another branch)", Abort);
     QVERIFY2(stored, qPrintable(error));
     QCOMPARE(MouseMemoryFile(path).load(nullptr)->batteryLevel, 42);
 }
