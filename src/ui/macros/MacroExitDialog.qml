@@ -10,7 +10,9 @@ Popup {
     objectName: "macroExitDialog"
     required property MacroViewModel viewModel
 
-    anchors.centerIn: Overlay.overlay
+    width: 440
+    x: parent ? (parent.width - 440) / 2 : 0
+    y: parent ? parent.height / 2 - 100 : 0
     modal: true
     focus: true
     padding: 24

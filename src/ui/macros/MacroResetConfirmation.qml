@@ -46,7 +46,7 @@ Popup {
                 id: confirmButton
                 objectName: "macroResetConfirm"
                 text: { I18n.revision; return I18n.plain("reset") }
-                fillColor: Qt.rgb(220 / 255, 38 / 255, 38 / 255)
+                fillColor: Qt.rgba(220 / 255, 38 / 255, 38 / 255, 1)
                 borderColor: fillColor
                 onClicked: {
                     confirmation.close();

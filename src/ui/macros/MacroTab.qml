@@ -14,13 +14,13 @@ Item {
     objectName: "macroTab"
     required property QtObject session
     property Item views: null
-    readonly property alias model: tabModel
+    readonly property alias model: macroTabModel
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight
 
     MacroTabModel {
-        id: tabModel
+        id: macroTabModel
         session: tab.session
     }
 
@@ -45,7 +45,7 @@ Item {
             id: createButton
             objectName: "newMacroButton"
             Layout.fillWidth: true
-            enabled: tabModel.canCreate
+            enabled: macroTabModel.canCreate
             text: { I18n.revision; return I18n.plain("newMacro") }
             Accessible.name: text
             icon.source: "../assets/svgs/macroview_plus.svg"
@@ -82,11 +82,11 @@ Item {
             Layout.fillWidth: true
             text: {
                 I18n.revision;
-                return I18n.plain("macroMemoryUsage", { used: tabModel.memoryUsed, capacity: tabModel.memoryCapacity });
+                return I18n.plain("macroMemoryUsage", { used: macroTabModel.memoryUsed, capacity: macroTabModel.memoryCapacity });
             }
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: tabModel.memoryUsed > tabModel.memoryCapacity * 0.9 ? "#ff5019" : "#bbbbbb"
+            color: macroTabModel.memoryUsed > macroTabModel.memoryCapacity * 0.9 ? "#ff5019" : "#bbbbbb"
             font.family: Theme.fontFamily
             font.pixelSize: 12
         }
@@ -98,7 +98,7 @@ Item {
             Layout.preferredHeight: Math.max(80, (tab.Window.window ? tab.Window.window.height : 800) - 400)
             clip: true
             spacing: 2
-            model: tabModel.rows
+            model: macroTabModel.rows
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
@@ -106,7 +106,7 @@ Item {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
             delegate: MacroRow {
-                tabModel: tabModel
+                tabModel: macroTabModel
                 views: tab.views
             }
         }

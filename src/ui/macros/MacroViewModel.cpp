@@ -50,6 +50,19 @@ MacroViewModel::Page MacroViewModel::page() const
     return Page::Editor;
 }
 
+QString MacroViewModel::pageName() const
+{
+    switch (page()) {
+    case Page::Naming:
+        return QStringLiteral("naming");
+    case Page::Type:
+        return QStringLiteral("type");
+    case Page::Editor:
+        break;
+    }
+    return QStringLiteral("editor");
+}
+
 QVariantMap MacroViewModel::workingMacroMap() const
 {
     return jsonToVariant(m_working.toJson()).toMap();
@@ -100,6 +113,9 @@ void MacroViewModel::open(Mode mode, const MacroRecord &working)
     m_mode = mode;
     emit modeChanged();
     setWorkingMacro(working);
+    // The page and header follow the mode too, even when the working macro is the same.
+    emit workingMacroChanged();
+    emit headerShownChanged();
 }
 
 void MacroViewModel::close()
@@ -111,6 +127,8 @@ void MacroViewModel::close()
     m_editedNumber = -1;
     emit modeChanged();
     setWorkingMacro(blankMacro());
+    emit workingMacroChanged();
+    emit headerShownChanged();
 }
 
 bool MacroViewModel::enterName(const QString &text)

@@ -27,6 +27,9 @@ class MacroViewModel : public QObject
     Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY modeChanged)
     Q_PROPERTY(Page page READ page NOTIFY workingMacroChanged)
+    // For the views: "naming", "type" or "editor"; whether this is the creation view.
+    Q_PROPERTY(QString pageName READ pageName NOTIFY workingMacroChanged)
+    Q_PROPERTY(bool creating READ creating NOTIFY modeChanged)
     // The working macro as stored: { name, type, actions }.
     Q_PROPERTY(QVariantMap workingMacro READ workingMacroMap NOTIFY workingMacroChanged)
     Q_PROPERTY(QString name READ name NOTIFY workingMacroChanged)
@@ -61,6 +64,8 @@ public:
     Mode mode() const { return m_mode; }
     bool isOpen() const { return m_mode != Mode::Closed; }
     Page page() const;
+    QString pageName() const;
+    bool creating() const { return m_mode == Mode::Creating; }
     const MacroRecord &workingMacro() const { return m_working; }
     QVariantMap workingMacroMap() const;
     QString name() const { return m_working.name; }

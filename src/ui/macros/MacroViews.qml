@@ -12,21 +12,21 @@ Item {
     id: views
 
     required property QtObject session
-    readonly property alias model: viewModel
-    readonly property bool isOpen: viewModel.isOpen
-    readonly property bool creating: viewModel.mode === MacroViewModel.Mode.Creating
+    readonly property alias model: macroViewModel
+    readonly property bool isOpen: macroViewModel.isOpen
+    readonly property bool creating: macroViewModel.creating
 
     function openCreation() {
-        viewModel.openCreation();
+        macroViewModel.openCreation();
     }
     function openEdit(number) {
-        return viewModel.openEdit(number);
+        return macroViewModel.openEdit(number);
     }
 
-    visible: viewModel.isOpen
+    visible: macroViewModel.isOpen
 
     MacroViewModel {
-        id: viewModel
+        id: macroViewModel
         session: views.session
         onNotice: text => notices.show(text)
     }
@@ -74,27 +74,27 @@ Item {
                     spacing: 12
 
                     MacroNameEditor {
-                        viewModel: viewModel
-                        visible: viewModel.headerShown
-                        enabled: !viewModel.recording
+                        viewModel: macroViewModel
+                        visible: macroViewModel.headerShown
+                        enabled: !macroViewModel.recording
                     }
 
                     Item { Layout.fillWidth: true }
 
                     MacroViewButton {
                         objectName: "macroSave"
-                        visible: viewModel.headerShown
-                        enabled: !viewModel.recording
+                        visible: macroViewModel.headerShown
+                        enabled: !macroViewModel.recording
                         text: { I18n.revision; return I18n.plain("save") }
                         textColor: "#FF5019"
                         borderColor: "#FF5019"
-                        onClicked: viewModel.save()
+                        onClicked: macroViewModel.save()
                     }
                     MacroViewButton {
                         id: resetButton
                         objectName: "macroReset"
-                        visible: viewModel.headerShown
-                        enabled: !viewModel.recording
+                        visible: macroViewModel.headerShown
+                        enabled: !macroViewModel.recording
                         text: { I18n.revision; return I18n.plain("reset") }
                         fillColor: "black"
                         onClicked: resetConfirmation.open()
@@ -102,17 +102,17 @@ Item {
                         MacroResetConfirmation {
                             id: resetConfirmation
                             y: resetButton.height + 8
-                            x: resetButton.width - width
-                            onConfirmed: viewModel.resetActions()
+                            x: 0
+                            onConfirmed: macroViewModel.resetActions()
                         }
                     }
                     MacroViewButton {
                         objectName: "macroExit"
-                        enabled: !viewModel.recording
+                        enabled: !macroViewModel.recording
                         text: { I18n.revision; return I18n.plain("exitMacro") }
                         fillColor: views.creating ? "#FF5019" : "transparent"
                         borderColor: views.creating ? "#FF5019" : "white"
-                        onClicked: viewModel.exit()
+                        onClicked: macroViewModel.exit()
                     }
                 }
 
@@ -131,8 +131,8 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 active: views.isOpen
-                sourceComponent: viewModel.page === MacroViewModel.Page.Naming ? namingPage
-                    : viewModel.page === MacroViewModel.Page.Type ? typePage
+                sourceComponent: macroViewModel.pageName === "naming" ? namingPage
+                    : macroViewModel.pageName === "type" ? typePage
                     : editorPage
             }
         }
@@ -140,13 +140,13 @@ Item {
 
     Component {
         id: namingPage
-        MacroNamingPage { viewModel: viewModel }
+        MacroNamingPage { viewModel: macroViewModel }
     }
 
     Component {
         id: typePage
         MacroTypePage {
-            viewModel: viewModel
+            viewModel: macroViewModel
             hasMacroType4: views.session !== null && views.session.hasMacroType4
         }
     }
@@ -160,23 +160,23 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 40
                 session: views.session
-                macro: viewModel.workingMacro
-                onEdited: changed => viewModel.takeEdited(changed)
+                macro: macroViewModel.workingMacro
+                onEdited: changed => macroViewModel.takeEdited(changed)
             }
             Binding {
-                target: viewModel
+                target: macroViewModel
                 property: "recording"
                 value: editor.recording
             }
             Connections {
-                target: viewModel
+                target: macroViewModel
                 function onClosing() { editor.endRecording() }
             }
         }
     }
 
     MacroExitDialog {
-        viewModel: viewModel
+        viewModel: macroViewModel
     }
 
     MacroViewNotice {

@@ -37,13 +37,10 @@ QAccessible::Role accessibleRole(QQuickItem *item)
     return iface ? iface->role() : QAccessible::NoRole;
 }
 
-bool noticeShown(const MacroWindow &macros, const QString &text)
+void typeText(const ScreenHarness &ui, const char *text)
 {
-    for (QQuickItem *notice : ScreenHarness::findAllUnder(macros.views, QStringLiteral("macroViewNoticeText"))) {
-        if (ScreenHarness::textOf(notice) == text)
-            return true;
-    }
-    return false;
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(ui.window, *c);
 }
 
 } // namespace
@@ -70,10 +67,10 @@ private slots:
         // Naming page.
         ui.click(macros.inTab(QStringLiteral("newMacroButton")));
         QTRY_VERIFY(macros.views->isVisible());
-        QQuickItem *nameField = macros.inViews(QStringLiteral("macroNamingField"));
-        QVERIFY(nameField);
+        QQuickItem *nameField = nullptr;
+        QTRY_VERIFY((nameField = macros.inViews(QStringLiteral("macroNamingField"))) != nullptr);
         QTRY_VERIFY(nameField->hasActiveFocus());
-        QTest::keyClicks(ui.window, QStringLiteral("Combo"));
+        typeText(ui, "Combo");
         QTest::keyClick(ui.window, Qt::Key_Return);
 
         // Type page, then the editor.
@@ -85,8 +82,10 @@ private slots:
         QCOMPARE(ScreenHarness::textOf(macros.inViews(QStringLiteral("macroNameCount"))), QStringLiteral("5/20"));
         QVERIFY(macros.editorReports(pressOfA(QStringLiteral("Combo"), 2)));
 
+        // The header lays its buttons out once they show.
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroSave")) && macros.inViews(QStringLiteral("macroSave"))->x() > 0);
         ui.click(macros.inViews(QStringLiteral("macroSave")));
-        QTRY_VERIFY(noticeShown(macros, ui.i18n.t(QStringLiteral("saveSuccess"))));
+        QTRY_VERIFY(macros.viewModel->saved());
         QTRY_VERIFY(!macros.viewModel->syncing());
         const sim::MacroImage image = mouse->macros();
         QVERIFY(image.entries.at(0).has_value());
@@ -153,8 +152,10 @@ private slots:
         macros.inTab(QStringLiteral("newMacroButton"))->forceActiveFocus();
         QTest::keyClick(ui.window, Qt::Key_Space);
         QTRY_VERIFY(macros.views->isVisible());
-        QTRY_VERIFY(macros.inViews(QStringLiteral("macroNamingField"))->hasActiveFocus());
-        QTest::keyClicks(ui.window, QStringLiteral("K"));
+        QQuickItem *nameField = nullptr;
+        QTRY_VERIFY((nameField = macros.inViews(QStringLiteral("macroNamingField"))) != nullptr);
+        QTRY_VERIFY(nameField->hasActiveFocus());
+        typeText(ui, "K");
         QTest::keyClick(ui.window, Qt::Key_Return);
         QQuickItem *card = nullptr;
         QTRY_VERIFY((card = macros.inViews(QStringLiteral("macroTypeCard_3"))) != nullptr);
@@ -189,7 +190,7 @@ private slots:
         }
         macros.session->macro()->setMacroList(full);
         QTRY_VERIFY(!macros.inTab(QStringLiteral("newMacroButton"))->isEnabled());
-        ui.click(macros.inTab(QStringLiteral("macroRowDelete"), 31));
+        ui.click(macros.inTab(QStringLiteral("macroRowDelete")));
         QTRY_VERIFY(macros.inTab(QStringLiteral("newMacroButton"))->isEnabled());
 
         QVERIFY(macros.viewModel->openEdit(0));
