@@ -64,7 +64,8 @@ Figure measure(SessionRig &rig, sim::MouseFirmware &firmware, MacroViewModel &vi
         lastMacroFrameNs = 0;
         clock.start();
         views.save();
-        QTest::qWaitFor([&] { return !views.syncing(); }, 10000);
+        if (!QTest::qWaitFor([&] { return !views.syncing(); }, 10000))
+            std::fprintf(stderr, "a save did not finish\n");
         const double ms = lastMacroFrameNs / 1e6;
         figure.meanMs += ms / repeats;
         figure.worstMs = std::max(figure.worstMs, ms);
