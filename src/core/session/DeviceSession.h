@@ -113,6 +113,8 @@ public:
     bool matchMode() const { return false; }
     ProfileStore *profile() const { return m_profile; }
     MacroStore *macro() const { return m_macro; }
+    // The lookup that names buttons; flows that rename buttons use it too.
+    const Translate &translate() const { return m_translate; }
 
     QVariantMap mouseConfigInfoMap() const;
     QVariantList mouseKeysList() const;

@@ -1,5 +1,8 @@
 #include "session/JsonVariant.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -33,6 +36,14 @@ QVariant jsonToVariant(const nlohmann::ordered_json &json)
     default:
         return QVariant::fromValue(nullptr);
     }
+}
+
+nlohmann::ordered_json variantToJson(const QVariant &value)
+{
+    // Wrapped in an array so that plain values travel the same way.
+    const QByteArray text = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    const nlohmann::ordered_json wrapped = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    return wrapped.is_array() && wrapped.size() == 1 ? wrapped.front() : nlohmann::ordered_json();
 }
 
 } // namespace pelmar

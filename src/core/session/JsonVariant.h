@@ -10,4 +10,9 @@ namespace pelmar {
 // QVariantList, null a QVariant holding nullptr.
 QVariant jsonToVariant(const nlohmann::ordered_json &json);
 
+// The other way, for what QML hands over (maps, lists, texts, numbers).
+// Whole numbers that QML gives as doubles stay doubles; the record readers
+// take them as integers.
+nlohmann::ordered_json variantToJson(const QVariant &value);
+
 } // namespace pelmar

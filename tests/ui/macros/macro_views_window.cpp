@@ -1,0 +1,209 @@
+#include "macro_window.h"
+
+#include "components/NotificationService.h"
+#include "device/link/MouseProtocol.h"
+#include "device/sim/FirmwareProtocol.h"
+
+#include <QAccessible>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PelmarPlugin)
+
+using namespace pelmar;
+using pelmar::sim::MouseFirmware;
+using pelmar::sim::SimulatedMousePreset;
+using pelmar::test::MacroWindow;
+using pelmar::test::ScreenHarness;
+using pelmar::test::pressOfA;
+
+namespace {
+
+std::array<int, 4> firmwareEntry(const MouseFirmware &firmware, int slot)
+{
+    const QByteArray table = firmware.buttonTable();
+    const auto byte = [&](int k) { return int(quint8(table.at(slot * protocol::keyEntrySize + k))); };
+    return {byte(0), byte(1), byte(2), byte(3)};
+}
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QAccessible::Role accessibleRole(QQuickItem *item)
+{
+    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return iface ? iface->role() : QAccessible::NoRole;
+}
+
+void typeText(const ScreenHarness &ui, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(ui.window, *c);
+}
+
+} // namespace
+
+class MacroViewsWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { NotificationService::instance()->closeAll(); }
+
+    // Create a macro in the window, give it to the middle button, change its
+    // type: the mouse's own memory follows each step.
+    void createGiveAndRetype()
+    {
+        ScreenHarness ui;
+        MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::cable());
+        MacroWindow macros(ui);
+        if (!ui.load() || !ui.showsScreens())
+            QSKIP("the main window does not show the settings page yet");
+        QVERIFY(macros.open());
+        QVERIFY(!macros.views->isVisible());
+
+        // Naming page.
+        ui.click(macros.inTab(QStringLiteral("newMacroButton")));
+        QTRY_VERIFY(macros.views->isVisible());
+        QQuickItem *nameField = nullptr;
+        QTRY_VERIFY((nameField = macros.inViews(QStringLiteral("macroNamingField"))) != nullptr);
+        QTRY_VERIFY(nameField->hasActiveFocus());
+        typeText(ui, "Combo");
+        QTest::keyClick(ui.window, Qt::Key_Return);
+
+        // Type page, then the editor.
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroTypePage")));
+        QCOMPARE(macros.inViews(QStringLiteral("macroSave")), nullptr);
+        ui.click(macros.inViews(QStringLiteral("macroTypeCard_2")));
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroEditor")));
+        QCOMPARE(ScreenHarness::textOf(macros.inViews(QStringLiteral("macroNameText"))), QStringLiteral("Combo"));
+        QCOMPARE(ScreenHarness::textOf(macros.inViews(QStringLiteral("macroNameCount"))), QStringLiteral("5/20"));
+        QVERIFY(macros.editorReports(pressOfA(QStringLiteral("Combo"), 2)));
+
+        // The header lays its buttons out once they show.
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroSave")) && macros.inViews(QStringLiteral("macroSave"))->x() > 0);
+        ui.click(macros.inViews(QStringLiteral("macroSave")));
+        QTRY_VERIFY(macros.viewModel->saved());
+        QTRY_VERIFY(!macros.viewModel->syncing());
+        const sim::MacroImage image = mouse->macros();
+        QVERIFY(image.entries.at(0).has_value());
+        QCOMPARE(image.entries.at(0)->events,
+                 (QList<sim::MacroEvent>{{50, sim::macro::kindKey, true, false, 4}, {2, sim::macro::kindKey, false, true, 4}}));
+
+        // Saved: Exit closes without asking.
+        ui.click(macros.inViews(QStringLiteral("macroExit")));
+        QTRY_VERIFY(!macros.views->isVisible());
+
+        // Give it to the middle button by clicking its row.
+        macros.session->setSelKeyIndex(2);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = macros.inTab(QStringLiteral("macroRow"))) != nullptr);
+        ui.click(macros.inTab(QStringLiteral("macroRowName")));
+        QTRY_COMPARE(firmwareEntry(*mouse, 2), (std::array<int, 4>{112, 0, 0, 2}));
+        QCOMPARE(macros.session->mouseKeys().at(2).keyName, QStringLiteral("Combo"));
+
+        // Change its type in the edit view: the button's code3 follows.
+        ui.click(macros.inTab(QStringLiteral("macroRowEdit")));
+        QTRY_VERIFY(macros.views->isVisible());
+        QCOMPARE(macros.viewModel->mode(), MacroViewModel::Mode::Editing);
+        QVERIFY(macros.editorReports(pressOfA(QStringLiteral("Combo"), 3)));
+        ui.click(macros.inViews(QStringLiteral("macroSave")));
+        QTRY_COMPARE(firmwareEntry(*mouse, 2), (std::array<int, 4>{112, 0, 0, 3}));
+        QCOMPARE(macros.session->mouseKeys().at(2).code3, 3);
+        QVERIFY(mouse->protocolErrors().isEmpty());
+    }
+
+    void keyboardAndAccessibleNames()
+    {
+        ScreenHarness ui;
+        ui.i18n.changeLanguage(QStringLiteral("en_US"));
+        MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::cable());
+        MacroWindow macros(ui);
+        if (!ui.load() || !ui.showsScreens())
+            QSKIP("the main window does not show the settings page yet");
+        QVERIFY(macros.open());
+        MacroRecord stored;
+        stored.name = QStringLiteral("Burst");
+        stored.type = 4;
+        macros.session->macro()->setMacroList(MacroList{stored});
+
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = macros.inTab(QStringLiteral("macroRow"))) != nullptr);
+        QCOMPARE(accessibleRole(row), QAccessible::ListItem);
+        QCOMPARE(accessibleName(row), QStringLiteral("Macro Burst, press Enter to give it to the selected button"));
+        QCOMPARE(accessibleRole(macros.inTab(QStringLiteral("macroRowDelete"))), QAccessible::Button);
+        QCOMPARE(accessibleName(macros.inTab(QStringLiteral("macroRowDelete"))), QStringLiteral("Delete macro Burst"));
+        QCOMPARE(accessibleName(macros.inTab(QStringLiteral("macroRowEdit"))), QStringLiteral("Edit macro Burst"));
+        QCOMPARE(ScreenHarness::textOf(macros.inTab(QStringLiteral("macroMemoryUsage"))),
+                 QStringLiteral("Macro memory: 68 of 2048 bytes used"));
+
+        // Tab from the create button reaches the row; Enter gives the macro.
+        macros.session->setSelKeyIndex(4);
+        macros.inTab(QStringLiteral("newMacroButton"))->forceActiveFocus();
+        QTest::keyClick(ui.window, Qt::Key_Tab);
+        QTRY_VERIFY(row->hasActiveFocus());
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_COMPARE(firmwareEntry(*mouse, 4), (std::array<int, 4>{112, 0, 0, 4}));
+
+        // Space on the create button opens the creation view; the type cards
+        // speak their titles and take Space.
+        macros.inTab(QStringLiteral("newMacroButton"))->forceActiveFocus();
+        QTest::keyClick(ui.window, Qt::Key_Space);
+        QTRY_VERIFY(macros.views->isVisible());
+        QQuickItem *nameField = nullptr;
+        QTRY_VERIFY((nameField = macros.inViews(QStringLiteral("macroNamingField"))) != nullptr);
+        QTRY_VERIFY(nameField->hasActiveFocus());
+        typeText(ui, "K");
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = macros.inViews(QStringLiteral("macroTypeCard_3"))) != nullptr);
+        QCOMPARE(accessibleRole(card), QAccessible::Button);
+        QCOMPARE(accessibleName(card), QStringLiteral("Loop until another key is pressed"));
+        card->forceActiveFocus();
+        QTest::keyClick(ui.window, Qt::Key_Space);
+        QTRY_COMPARE(macros.viewModel->type(), 3);
+
+        // Exit unsaved asks first.
+        ui.click(macros.inViews(QStringLiteral("macroExit")));
+        QTRY_VERIFY(macros.viewModel->exitDialogOpen());
+        macros.viewModel->exitDirectly();
+        QTRY_VERIFY(!macros.views->isVisible());
+        QCOMPARE(macros.session->macro()->count(), 1);
+    }
+
+    void headerFollowsRecordingAndCreateButtonFollowsTheLimit()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::cable());
+        MacroWindow macros(ui);
+        if (!ui.load() || !ui.showsScreens())
+            QSKIP("the main window does not show the settings page yet");
+        QVERIFY(macros.open());
+        MacroList full;
+        for (int i = 0; i < 32; ++i) {
+            MacroRecord macro;
+            macro.name = QString::number(i);
+            macro.type = 2;
+            full.append(macro);
+        }
+        macros.session->macro()->setMacroList(full);
+        QTRY_VERIFY(!macros.inTab(QStringLiteral("newMacroButton"))->isEnabled());
+        ui.click(macros.inTab(QStringLiteral("macroRowDelete")));
+        QTRY_VERIFY(macros.inTab(QStringLiteral("newMacroButton"))->isEnabled());
+
+        QVERIFY(macros.viewModel->openEdit(0));
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroSave")));
+        macros.viewModel->setRecording(true);
+        QTRY_VERIFY(!macros.inViews(QStringLiteral("macroSave"))->isEnabled());
+        QVERIFY(!macros.inViews(QStringLiteral("macroExit"))->isEnabled());
+        QCOMPARE(macros.inViews(QStringLiteral("macroNamePen")), nullptr);
+        macros.viewModel->setRecording(false);
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroSave"))->isEnabled());
+        QVERIFY(macros.inViews(QStringLiteral("macroNamePen")));
+    }
+};
+
+QTEST_MAIN(MacroViewsWindowTest)
+#include "macro_views_window.moc"

@@ -1,0 +1,109 @@
+#pragma once
+
+// The settings page of the real window over a simulated mouse, with a Macro
+// tab placed on it the way the button screen's panel shows it, and the
+// page's macro views.
+
+#include "home_harness.h"
+
+#include "device/sim/SimulatedMousePreset.h"
+#include "macros/MacroViewModel.h"
+#include "session/DeviceSession.h"
+
+#include <QQmlComponent>
+
+#include <memory>
+
+namespace pelmar::test {
+
+class MacroWindow
+{
+public:
+    explicit MacroWindow(ScreenHarness &ui)
+        : m_ui(ui)
+    {
+    }
+
+    // Opens the settings page of the one mouse and places the tab. False when
+    // the window does not get there.
+    bool open()
+    {
+        if (!m_ui.load() || !m_ui.showsScreens())
+            return false;
+        QQuickItem *card = nullptr;
+        if (!QTest::qWaitFor([&] { return (card = m_ui.find(QStringLiteral("cardName"))) && card->isVisible(); }))
+            return false;
+        m_ui.click(card);
+        if (!QTest::qWaitFor([&] {
+                QQuickItem *header = m_ui.find(QStringLiteral("settingsHeader"));
+                return header && header->isVisible();
+            }))
+            return false;
+        page = m_ui.currentPage();
+        session = page->property("session").value<DeviceSession *>();
+        views = m_ui.find(QStringLiteral("macroViews"));
+        if (!session || !views)
+            return false;
+        viewModel = views->property("model").value<MacroViewModel *>();
+
+        // Below the views, as the button screen's panel is.
+        QQuickItem *frame = m_ui.find(QStringLiteral("settingsFrame"));
+        QQmlComponent component(m_ui.engine.get());
+        component.setData("import QtQuick\nimport Pelmar\nMacroTab { x: 270; y: 120; width: 340; height: 520 }",
+                          QUrl(QStringLiteral("qrc:/macro_window_tab.qml")));
+        QObject *created = component.createWithInitialProperties(
+            {{QStringLiteral("session"), QVariant::fromValue<QObject *>(session)},
+             {QStringLiteral("views"), QVariant::fromValue<QObject *>(views)}},
+            qmlContext(page));
+        tab.reset(qobject_cast<QQuickItem *>(created));
+        if (!tab) {
+            qWarning() << component.errors();
+            return false;
+        }
+        tab->setParentItem(frame);
+        return viewModel != nullptr;
+    }
+
+    QQuickItem *inViews(const QString &name) const
+    {
+        for (QQuickItem *item : ScreenHarness::findAllUnder(views, name)) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *inTab(const QString &name, int at = 0) const
+    {
+        const QList<QQuickItem *> items = ScreenHarness::findAllUnder(tab.get(), name);
+        return at < items.size() ? items.at(at) : nullptr;
+    }
+
+    // Hands the views' editor a whole record, as the editor does after a change.
+    bool editorReports(const QVariantMap &record) const
+    {
+        QQuickItem *editor = inViews(QStringLiteral("macroEditor"));
+        return editor && QMetaObject::invokeMethod(editor, "edited", Q_ARG(QVariant, QVariant(record)));
+    }
+
+    QQuickItem *page = nullptr;
+    DeviceSession *session = nullptr;
+    QQuickItem *views = nullptr;
+    MacroViewModel *viewModel = nullptr;
+    std::unique_ptr<QQuickItem> tab;
+
+private:
+    ScreenHarness &m_ui;
+};
+
+// Key A pressed, 50 ms, released: what the editor reports for it.
+inline QVariantMap pressOfA(const QString &name, int type)
+{
+    const QVariantList actions{
+        QVariantMap{{"id", "a1"}, {"type", 1}, {"webCode", "KeyA"}, {"action", "keydown"}},
+        QVariantMap{{"id", "a2"}, {"type", 2}, {"action", ""}, {"delay", 50}},
+        QVariantMap{{"id", "a3"}, {"type", 1}, {"webCode", "KeyA"}, {"action", "keyup"}}};
+    return {{"name", name}, {"type", type}, {"actions", actions}};
+}
+
+} // namespace pelmar::test
