@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -12,6 +13,9 @@ struct HostOptions
 {
     // Run on the simulated mouse instead of real devices.
     bool demo = false;
+    // The simulated model of the demo (--demo=NAME, a simulated mouse preset);
+    // empty for the standard mouse on its receiver and cable.
+    QString demoModel;
     // Set when the command line only asked for help or the version, or was
     // wrong: the text is printed and the program ends with this status.
     std::optional<int> exitCode;
