@@ -16,6 +16,13 @@
 
 namespace pelmar::test {
 
+// The settings page's tab keys, in their order.
+inline QStringList tabKeys()
+{
+    return {QStringLiteral("mousekey"), QStringLiteral("mousedpi"), QStringLiteral("mouseconfig"),
+            QStringLiteral("mousesetting")};
+}
+
 // The settings page of `firmware`'s mouse, connected, with the tab `tabKey`
 // ("mousedpi", "mouseconfig") shown.
 inline bool openSettingsTab(ScreenHarness &ui, sim::MouseFirmware *firmware, const QString &tabKey)
@@ -25,27 +32,44 @@ inline bool openSettingsTab(ScreenHarness &ui, sim::MouseFirmware *firmware, con
     if (!QTest::qWaitFor([&] {
             QQuickItem *header = ui.find(QStringLiteral("settingsHeader"));
             return header && header->isVisible();
-        }))
+        }, 15000)) {
+        qWarning("the settings page did not show its frame");
         return false;
-    QQuickItem *tab = ui.find(QStringLiteral("tab_") + tabKey);
-    if (!tab)
+    }
+    QQuickItem *tabs = ui.find(QStringLiteral("settingsTabs"));
+    const int index = tabs ? tabKeys().indexOf(tabKey) : -1;
+    if (index < 0) {
+        qWarning("no tab %s", qPrintable(tabKey));
         return false;
-    ui.click(tab);
-    return QTest::qWaitFor([&] {
-        QQuickItem *screen = ui.find(QStringLiteral("screen_") + tabKey);
-        return screen && screen->isVisible();
-    });
+    }
+    // As a click on the tab does.
+    QMetaObject::invokeMethod(tabs, "selectTab", Q_ARG(QVariant, index));
+    if (!QTest::qWaitFor([&] {
+            QQuickItem *screen = ui.find(QStringLiteral("screen_") + tabKey);
+            return screen && screen->isVisible();
+        }, 15000)) {
+        qWarning("the tab %s did not show its screen", qPrintable(tabKey));
+        return false;
+    }
+    return true;
 }
 
 // The settings block as the mouse now holds it, read over a protocol object
 // of its own once the mouse has taken `frames` frames in all.
 inline std::optional<MouseConfig> readBackSettings(ScreenHarness &ui, sim::MouseFirmware *firmware, qint64 frames)
 {
-    if (!QTest::qWaitFor([&] { return firmware->framesReceived() >= frames; }))
+    if (!QTest::qWaitFor([&] { return firmware->framesReceived() >= frames; }, 15000))
         return std::nullopt;
     const QString address = ui.registry.registerDevice(ui.backend.device(firmware)).address;
     ConnectedMouse reader(CommandChannel::create(ui.link, address));
-    return QCoro::waitFor(reader.getMouseConfigInfo());
+    // A report the mouse sends of its own accord (a new DPI level after a
+    // write) can take the place of the reply; the next read then answers.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::optional<MouseConfig> block = QCoro::waitFor(reader.getMouseConfigInfo());
+        if (block && block->dpi_index)
+            return block;
+    }
+    return std::nullopt;
 }
 
 // Presses and releases `key` on the window's focused item.

@@ -82,7 +82,7 @@ Column {
             horizontalAlignment: TextInput.AlignHCenter
             verticalAlignment: TextInput.AlignVCenter
             readOnly: !column.selected
-            activeFocusOnTab: column.selected
+            activeFocusOnTab: true
             text: column.valueText
             color: column.level.dpiColor
             font.family: Theme.fontFamily

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/DeviceSession.h"
 #include "session/ModelDefaults.h"
 
 #include <QList>
@@ -12,9 +13,7 @@
 
 namespace pelmar {
 
-class DeviceSession;
 class DpiLevelToast;
-class MouseConfig;
 
 // The DPI screen's logic: the levels shown, the selected one, the slider and
 // edit values, and every change written through the session (its settings

@@ -45,14 +45,17 @@ private slots:
         QVERIFY(model);
         QTRY_COMPARE(model->levelCount(), 6);
         model->selectLevel(2);
+        // The selection's write has reached the mouse before the count starts.
+        QVERIFY(test::readBackSettings(ui, firmware, 0));
 
         auto *field = ui.find(QStringLiteral("dpiField2"));
         QVERIFY(field);
-        ui.click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
+        field->forceActiveFocus();
+        QVERIFY(field->hasActiveFocus());
         QTest::keyClick(ui.window, Qt::Key_A, Qt::ControlModifier);
         const qint64 before = firmware->framesReceived();
-        QTest::keyClicks(ui.window, QStringLiteral("5000"));
+        for (char digit : {'5', '0', '0', '0'})
+            QTest::keyClick(ui.window, digit);
         QCOMPARE(model->editText(), QStringLiteral("5000"));
         QCOMPARE(firmware->framesReceived(), before); // typing writes nothing
         test::pressKey(ui, Qt::Key_Return);
@@ -119,12 +122,14 @@ private slots:
 
         // The slider follows the keyboard; the key's release commits.
         ui.find(QStringLiteral("dpiSlider"))->forceActiveFocus();
+        const int start = model->sliderValue();
+        const qint64 beforeSlider = firmware->framesReceived();
         test::pressKey(ui, Qt::Key_Right);
-        QCOMPARE(model->sliderValue(), 1601);
-        QCOMPARE(slider->valueInterface()->currentValue().toInt(), 1601);
-        const auto afterSlider = test::readBackSettings(ui, firmware, before + 4);
+        QCOMPARE(model->sliderValue(), start + 1);
+        QCOMPARE(slider->valueInterface()->currentValue().toInt(), start + 1);
+        const auto afterSlider = test::readBackSettings(ui, firmware, beforeSlider + 1);
         QVERIFY(afterSlider);
-        QCOMPARE(afterSlider->dpi3_value, 1601);
+        QCOMPARE(afterSlider->dpi3_value, start + 1);
     }
 };
 

@@ -107,24 +107,26 @@ private slots:
         QAccessibleInterface *rippleA11y = QAccessible::queryAccessibleInterface(ripple);
         QVERIFY(rippleA11y);
         QCOMPARE(rippleA11y->text(QAccessible::Name), QStringLiteral("Waveform control"));
-        QVERIFY(!rippleA11y->state().checked);
+        const bool wasOn = model->sensorStates().at(0);
+        QCOMPARE(bool(rippleA11y->state().checked), wasOn);
 
         const qint64 frames = firmware->framesReceived();
         ui.click(ripple);
         auto stored = test::readBackSettings(ui, firmware, frames + 1);
         QVERIFY(stored);
-        QCOMPARE(*stored->sensor_flag & 16, 16);
-        QVERIFY(ripple->property("checked").toBool());
-        QVERIFY(rippleA11y->state().checked);
+        QCOMPARE(*stored->sensor_flag & 16, wasOn ? 0 : 16);
+        QCOMPARE(ripple->property("checked").toBool(), !wasOn);
+        QCOMPARE(bool(rippleA11y->state().checked), !wasOn);
 
         // Space on the focused eSports switch.
         QQuickItem *esports = switchOf(ui, QStringLiteral("esportsSwitch"));
         esports->forceActiveFocus();
+        const bool esportsWas = model->esports();
         const qint64 more = firmware->framesReceived();
         test::pressKey(ui, Qt::Key_Space);
         stored = test::readBackSettings(ui, firmware, more + 1);
         QVERIFY(stored);
-        QCOMPARE(stored->highspeed_mode, 1);
+        QCOMPARE(stored->highspeed_mode, esportsWas ? 0 : 1);
 
         QAccessibleInterface *lod = QAccessible::queryAccessibleInterface(ui.find(QStringLiteral("liftOff_1")));
         QVERIFY(lod);
