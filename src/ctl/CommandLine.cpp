@@ -60,10 +60,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const CommandRegistry
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print results as JSON."));
     const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("Language of names: zh_CN or en_US."),
                                   QStringLiteral("LANG"));
+    const QString presets = sim::SimulatedMousePreset::names().join(u'|');
     const QCommandLineOption simulateHelp(QStringLiteral("simulate"),
-                                          QStringLiteral("Use the simulated mouse on its cable or receiver "
-                                                         "(--simulate[=cable|dongle]); it keeps its memory "
-                                                         "in the data folder."));
+                                          QStringLiteral("Use the simulated mouse on its cable or receiver, or "
+                                                         "a simulated model of another name "
+                                                         "(--simulate[=%1]); it keeps its memory "
+                                                         "in the data folder.").arg(presets));
     parser.addOptions({help, version, device, trace, json, lang});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (below)."));
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("The command's arguments."),
@@ -94,7 +96,8 @@ CommandLine parseCommandLine(const QStringList &arguments, const CommandRegistry
         return line;
     }
     if (line.options.simulate && !sim::SimulatedMousePreset::byName(*line.options.simulate))
-        return usage(QStringLiteral("--simulate takes cable or dongle, not \"%1\"").arg(*line.options.simulate));
+        return usage(QStringLiteral("--simulate takes %1, not \"%2\"")
+                         .arg(sim::SimulatedMousePreset::names().join(QStringLiteral(", ")), *line.options.simulate));
 
     line.options.deviceName = parser.value(device);
     line.options.trace = parser.isSet(trace);

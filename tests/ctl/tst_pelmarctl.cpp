@@ -144,7 +144,7 @@ void TestPelmarCtl::usageErrorsWriteNothing_data()
     QTest::newRow("no command") << QStringList {sim} << "no command";
     QTest::newRow("unknown command") << QStringList {sim, QStringLiteral("fly")} << "unknown command";
     QTest::newRow("unknown option") << QStringList {QStringLiteral("--fast"), QStringLiteral("list")} << "fast";
-    QTest::newRow("bad preset") << QStringList {QStringLiteral("--simulate=usb"), QStringLiteral("list")} << "cable or dongle";
+    QTest::newRow("bad preset") << QStringList {QStringLiteral("--simulate=usb"), QStringLiteral("list")} << "cable, dongle, full, r4";
     QTest::newRow("bad language") << QStringList {sim, QStringLiteral("--lang"), QStringLiteral("fr"), QStringLiteral("list")}
                                   << "zh_CN or en_US";
     QTest::newRow("set nothing") << QStringList {sim, set} << "FIELD=VALUE";
@@ -200,6 +200,8 @@ void TestPelmarCtl::listShowsTheMouse_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("cable") << "cable" << "a8a4:5a01" << "Wireless USB MOUSE";
     QTest::newRow("dongle") << "dongle" << "a8a5:5a02" << "USB DONGLE";
+    QTest::newRow("full performance panel") << "full" << "3837:418d" << "K8 V2 Pro 2.4G Wireless Mouse";
+    QTest::newRow("R4") << "r4" << "a8a5:5a03" << "R4 2.4G Wireless Mouse";
 }
 
 void TestPelmarCtl::listShowsTheMouse()

@@ -96,6 +96,13 @@ void TestHostProcess::unknownOptionFails()
     QVERIFY(process->waitForFinished(30000));
     QCOMPARE(process->exitCode(), 1);
     QVERIFY(process->readAllStandardError().contains("no-such-option"));
+
+    // A demo model that does not exist is refused, naming the ones that do.
+    auto model = start({QStringLiteral("--demo=nosuch")});
+    QVERIFY(model->waitForFinished(30000));
+    QCOMPARE(model->exitCode(), 1);
+    const QByteArray error = model->readAllStandardError();
+    QVERIFY2(error.contains("nosuch") && error.contains("full") && error.contains("r4"), error.constData());
 }
 
 void TestHostProcess::secondStartHandsOverAndEnds()

@@ -4,6 +4,7 @@
 #include "device/hid/HidRegistry.h"
 #include "device/sim/MouseFirmware.h"
 #include "device/sim/SimulatedBackend.h"
+#include "device/sim/SimulatedMousePreset.h"
 #include "storage/KeyValueStore.h"
 
 #include <QMenu>
@@ -70,6 +71,36 @@ private slots:
         QCOMPARE(demo.mouse.link(), DemoMouse::Link::Receiver);
         QVERIFY(demo.mouse.isPlugged());
         QCOMPARE(demo.registry.getFilteredDevices().size(), 1);
+    }
+
+    void startsWithTheChosenModel_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("plugged");
+        QTest::addColumn<bool>("onCable");
+        QTest::newRow("dongle") << "dongle" << "2.4G USB DONGLE Receiver" << false;
+        QTest::newRow("cable") << "cable" << "Wireless USB MOUSE" << true;
+        QTest::newRow("full performance panel") << "full" << "K8 V2 Pro 2.4G Wireless Mouse" << false;
+        QTest::newRow("R4") << "r4" << "R4 2.4G Wireless Mouse" << false;
+    }
+
+    void startsWithTheChosenModel()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, plugged);
+        QFETCH(bool, onCable);
+        QTemporaryDir dir;
+        SimulatedBackend backend;
+        KeyValueStore store(dir.path());
+        HidRegistry registry(backend, store);
+        DemoMouse mouse(backend, registry, *pelmar::sim::SimulatedMousePreset::byName(preset),
+                        dir.filePath(QStringLiteral("demo-mouse.json")));
+        QStringList names;
+        for (const auto &device : backend.enumerate())
+            names << device->productName().value_or(QString());
+        QCOMPARE(names, QStringList{plugged});
+        QCOMPARE(mouse.link() == DemoMouse::Link::Cable, onCable);
+        QCOMPARE(registry.getFilteredDevices().size(), 1);
     }
 
     void switchesBetweenCableAndReceiverKeepingTheGrant()

@@ -23,7 +23,8 @@ DeviceServices::Backend DeviceServices::backendFor(bool demo)
     return Backend::Hardware;
 }
 
-DeviceServices::DeviceServices(Backend backend, KeyValueStore &store, LanguageService &i18n)
+DeviceServices::DeviceServices(Backend backend, KeyValueStore &store, LanguageService &i18n,
+                               const QString &demoModel)
 {
     sim::SimulatedBackend *simulated = nullptr;
     switch (backend) {
@@ -47,7 +48,9 @@ DeviceServices::DeviceServices(Backend backend, KeyValueStore &store, LanguageSe
     DeviceAccess::setServices({m_registry.get(), m_link.get(), &store, &i18n});
 
     if (backend == Backend::Simulated)
-        m_demoMouse = std::make_unique<DemoMouse>(*simulated, *m_registry);
+        m_demoMouse = std::make_unique<DemoMouse>(
+            *simulated, *m_registry,
+            sim::SimulatedMousePreset::byName(demoModel).value_or(sim::SimulatedMousePreset::dongle()));
     StartupTrace::step("HID backend started");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace pelmar {
@@ -25,7 +27,9 @@ public:
     };
     static Backend backendFor(bool demo);
 
-    DeviceServices(Backend backend, KeyValueStore &store, LanguageService &i18n);
+    // `demoModel`: the simulated preset the demo mouse shows on its receiver
+    // (empty: the standard one).
+    DeviceServices(Backend backend, KeyValueStore &store, LanguageService &i18n, const QString &demoModel = {});
     ~DeviceServices();
     DeviceServices(const DeviceServices &) = delete;
     DeviceServices &operator=(const DeviceServices &) = delete;

@@ -37,7 +37,8 @@ Host::Host(const HostOptions &options, const Environment &environment, QObject *
     , m_store(environment.dataDirectory)
     , m_language(m_store)
     , m_devices(std::make_unique<DeviceServices>(
-          environment.deviceBackend.value_or(DeviceServices::backendFor(options.demo)), m_store, m_language))
+          environment.deviceBackend.value_or(DeviceServices::backendFor(options.demo)), m_store, m_language,
+          options.demoModel))
 {
     I18nSingleton::setInstance(&m_language);
     m_language.setTrayLanguageCommand([this](const QString &lang) { return updateTrayLanguage(lang); });

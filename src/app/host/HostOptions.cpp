@@ -1,6 +1,7 @@
 #include "host/HostOptions.h"
 
 #include "common/AppInfo.h"
+#include "device/sim/SimulatedMousePreset.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -15,7 +16,10 @@ HostOptions HostOptions::parse(const QStringList &arguments)
         QStringLiteral("Configures a wireless gaming mouse: DPI, buttons, macros and performance."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Use the simulated mouse."));
+    const QString presets = sim::SimulatedMousePreset::names().join(u'|');
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("Use the simulated mouse (--demo[=%1]: another simulated model).").arg(presets));
     parser.addOption(demoOption);
     const QCommandLineOption rendererOption(
         QStringLiteral("renderer"),
@@ -24,7 +28,25 @@ HostOptions HostOptions::parse(const QStringList &arguments)
     parser.addOption(rendererOption);
 
     HostOptions options;
-    if (!parser.parse(arguments)) {
+    // QCommandLineParser has no options with an optional value: --demo=NAME
+    // is taken out before it runs.
+    QStringList rest;
+    for (const QString &argument : arguments) {
+        static const QString demoWithModel = QStringLiteral("--demo=");
+        if (argument.startsWith(demoWithModel)) {
+            options.demo = true;
+            options.demoModel = argument.mid(demoWithModel.size());
+            continue;
+        }
+        rest.append(argument);
+    }
+    if (!options.demoModel.isEmpty() && !sim::SimulatedMousePreset::byName(options.demoModel)) {
+        QTextStream(stderr) << "--demo takes " << sim::SimulatedMousePreset::names().join(QStringLiteral(", "))
+                            << ", not \"" << options.demoModel << "\"" << Qt::endl;
+        options.exitCode = 1;
+        return options;
+    }
+    if (!parser.parse(rest)) {
         QTextStream(stderr) << parser.errorText() << Qt::endl;
         options.exitCode = 1;
         return options;
@@ -41,7 +63,7 @@ HostOptions HostOptions::parse(const QStringList &arguments)
         options.exitCode = 0;
         return options;
     }
-    options.demo = parser.isSet(demoOption);
+    options.demo = options.demo || parser.isSet(demoOption);
     const QString rendererName = parser.isSet(rendererOption) ? parser.value(rendererOption)
                                                               : qEnvironmentVariable("PELMAR_RENDERER");
     const RendererRequest request = parseRendererName(rendererName);

@@ -2,6 +2,7 @@
 
 #include "host/RendererChoice.h"
 
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -14,6 +15,9 @@ struct HostOptions
 {
     // Run on the simulated mouse instead of real devices.
     bool demo = false;
+    // The simulated model of the demo (--demo=NAME, a simulated mouse preset);
+    // empty for the standard mouse on its receiver and cable.
+    QString demoModel;
     // --renderer, else PELMAR_RENDERER: forces the scene graph; unset means
     // chosen by what the machine has.
     std::optional<Renderer> renderer;

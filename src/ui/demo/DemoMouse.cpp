@@ -14,12 +14,28 @@ using sim::SimulatedMousePreset;
 
 DemoMouse::DemoMouse(sim::SimulatedBackend &backend, HidRegistry &registry, const QString &memoryPath,
                      QObject *parent)
+    : DemoMouse(backend, registry, SimulatedMousePreset::dongle(), memoryPath, parent)
+{
+}
+
+namespace {
+
+bool isStandard(const SimulatedMousePreset &model)
+{
+    return model.name == SimulatedMousePreset::cable().name || model.name == SimulatedMousePreset::dongle().name;
+}
+
+} // namespace
+
+DemoMouse::DemoMouse(sim::SimulatedBackend &backend, HidRegistry &registry, const SimulatedMousePreset &model,
+                     const QString &memoryPath, QObject *parent)
     : QObject(parent)
     , m_backend(&backend)
-    , m_memoryPath(memoryPath.isEmpty() ? sim::MouseMemoryFile::defaultPath(SimulatedMousePreset::dongle().name)
-                                        : memoryPath)
+    , m_memoryPath(!memoryPath.isEmpty()   ? memoryPath
+                   : isStandard(model) ? sim::MouseMemoryFile::defaultPath(SimulatedMousePreset::dongle().name)
+                                       : sim::MouseMemoryFile::defaultPath(model.name))
 {
-    m_receiver = backend.addMouse(SimulatedMousePreset::dongle());
+    m_receiver = backend.addMouse(isStandard(model) ? SimulatedMousePreset::dongle() : model);
     m_cable = backend.addMouse(SimulatedMousePreset::cable());
     for (MouseFirmware *firmware : {m_receiver, m_cable}) {
         QString error;
@@ -34,6 +50,8 @@ DemoMouse::DemoMouse(sim::SimulatedBackend &backend, HidRegistry &registry, cons
     backend.unplug(m_cable);
     m_batteryLevel = m_receiver->batteryLevel();
     m_charging = m_receiver->isCharging();
+    if (model.name == SimulatedMousePreset::cable().name)
+        setLink(Link::Cable);
 }
 
 MouseFirmware *DemoMouse::activeFirmware() const

@@ -9,6 +9,7 @@ namespace pelmar {
 class HidRegistry;
 
 namespace sim {
+struct SimulatedMousePreset;
 class MouseFirmware;
 class SimulatedBackend;
 } // namespace sim
@@ -36,6 +37,12 @@ public:
     // both appearances in `registry`. `memoryPath` empty: the data folder.
     DemoMouse(sim::SimulatedBackend &backend, HidRegistry &registry, const QString &memoryPath = {},
               QObject *parent = nullptr);
+    // The same with the model to show: "cable" or "dongle" give the standard
+    // mouse starting on that link; another preset (a model with other
+    // screens) takes the receiver's place and keeps a memory of its own,
+    // while the cable stays the standard mouse's.
+    DemoMouse(sim::SimulatedBackend &backend, HidRegistry &registry, const sim::SimulatedMousePreset &model,
+              const QString &memoryPath = {}, QObject *parent = nullptr);
 
     bool isPlugged() const { return m_plugged; }
     Link link() const { return m_link; }

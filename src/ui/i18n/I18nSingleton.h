@@ -23,6 +23,8 @@ struct I18nSingleton
 public:
     static void setInstance(LanguageService *service);
     static LanguageService *create(QQmlEngine *engine, QJSEngine *scriptEngine);
+    // For C++ view models; null until the host has set it.
+    static LanguageService *instance() { return s_instance; }
 
 private:
     static inline QPointer<LanguageService> s_instance;

@@ -21,9 +21,35 @@ SimulatedMousePreset SimulatedMousePreset::dongle()
             configurationInterface, QStringLiteral("1.0.3")};
 }
 
+SimulatedMousePreset SimulatedMousePreset::full()
+{
+    // Not the cable product ID of its model, so it counts as on the receiver.
+    return {QStringLiteral("full"), 0x3837, 0x418D, QStringLiteral("K8 V2 Pro 2.4G Wireless Mouse"),
+            configurationInterface, QStringLiteral("1.0.3")};
+}
+
+SimulatedMousePreset SimulatedMousePreset::r4()
+{
+    return {QStringLiteral("r4"), 0xA8A5, 0x5A03, QStringLiteral("R4 2.4G Wireless Mouse"), configurationInterface,
+            QStringLiteral("1.0.3")};
+}
+
+QList<SimulatedMousePreset> SimulatedMousePreset::all()
+{
+    return {cable(), dongle(), full(), r4()};
+}
+
+QStringList SimulatedMousePreset::names()
+{
+    QStringList list;
+    for (const auto &preset : all())
+        list.append(preset.name);
+    return list;
+}
+
 std::optional<SimulatedMousePreset> SimulatedMousePreset::byName(const QString &name)
 {
-    for (const auto &preset : {cable(), dongle()}) {
+    for (const auto &preset : all()) {
         if (preset.name == name)
             return preset;
     }

@@ -1,0 +1,172 @@
+// pelmar-screen-bench: how long a DPI value committed on the DPI screen takes
+// to reach the wire of the simulated mouse, and what the screens feel when
+// the mouse stops answering.
+//
+//   pelmar-screen-bench [--latency MS] [--rounds N]
+//
+// Runs the DPI screen's view model over a connected session, as the window
+// does, on the offscreen platform.
+
+#include "device/hid/HidRegistry.h"
+#include "device/link/DeviceLinkContext.h"
+#include "device/sim/MouseFirmware.h"
+#include "device/sim/SimulatedBackend.h"
+#include "device/sim/SimulatedMousePreset.h"
+#include "dpi/DpiScreenModel.h"
+#include "i18n/I18nSingleton.h"
+#include "i18n/LanguageService.h"
+#include "performance/PerformanceModel.h"
+#include "session/DeviceSession.h"
+#include "storage/KeyValueStore.h"
+
+#include <QCommandLineParser>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace pelmar;
+
+namespace {
+
+QTextStream out(stdout);
+
+struct Rig
+{
+    QTemporaryDir dir;
+    sim::SimulatedBackend backend;
+    KeyValueStore storage{dir.path()};
+    HidRegistry registry{backend, storage};
+    DeviceLinkContext link{registry};
+    LanguageService i18n{storage};
+    DeviceSession session{registry, link, storage, i18n};
+    sim::MouseFirmware *firmware = nullptr;
+
+    bool start(int latencyMs)
+    {
+        I18nSingleton::setInstance(&i18n);
+        i18n.setTrayLanguageCommand([](const QString &) { return true; });
+        firmware = backend.addMouse(sim::SimulatedMousePreset::cable());
+        registry.grant(backend.device(firmware));
+        firmware->setReplyLatency(latencyMs);
+        return QCoro::waitFor(session.connectMouse({DeviceSession::configInterfaceFilter}));
+    }
+};
+
+double percentile(QList<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype index = std::min(values.size() - 1, qsizetype(p * double(values.size() - 1) + 0.5));
+    return values.at(index);
+}
+
+// Commit to the frame's arrival at the mouse, `rounds` times.
+bool commitToWire(Rig &rig, int rounds)
+{
+    DpiScreenModel model;
+    model.setSession(&rig.session);
+    if (!QTest::qWaitFor([&] { return !rig.session.dpiSyncData(); }))
+        return false;
+    QList<double> commitMs;  // the commit call itself, on the UI thread
+    QList<double> toWireMs;  // commit to the frame at the mouse
+    QElapsedTimer clock;
+    qint64 arrivedNs = -1;
+    QObject::connect(rig.firmware, &sim::MouseFirmware::frameReceived, rig.firmware,
+                     [&] { arrivedNs = clock.nsecsElapsed(); });
+    for (int i = 0; i < rounds; ++i) {
+        // Wait for the queue to be idle, so each round measures one frame alone.
+        QTest::qWait(5);
+        arrivedNs = -1;
+        clock.start();
+        model.commitValue(1000 + (i % 2) * 1000);
+        commitMs.append(double(clock.nsecsElapsed()) / 1e6);
+        if (!QTest::qWaitFor([&] { return arrivedNs >= 0; }, 2000))
+            return false;
+        toWireMs.append(double(arrivedNs) / 1e6);
+    }
+    out << "commit to wire over " << rounds << " rounds (ms): median " << percentile(toWireMs, 0.5) << ", p95 "
+        << percentile(toWireMs, 0.95) << ", max " << percentile(toWireMs, 1.0) << Qt::endl;
+    out << "commit call on the UI thread (ms): median " << percentile(commitMs, 0.5) << ", max "
+        << percentile(commitMs, 1.0) << Qt::endl;
+    return true;
+}
+
+// A mouse that stops answering: every command waits its 500 ms in the
+// background while the event loop goes on.
+bool silentMouse(Rig &rig)
+{
+    rig.firmware->setSilent(true);
+    DpiScreenModel dpi;
+    dpi.setSession(&rig.session);
+    PerformanceModel performance;
+    performance.setSession(&rig.session);
+
+    QList<qint64> frameTimes;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(rig.firmware, &sim::MouseFirmware::frameReceived, rig.firmware,
+                     [&] { frameTimes.append(clock.elapsed()); });
+    // The event loop's longest pause, seen by a 5 ms timer.
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    ticker.start(5);
+
+    QElapsedTimer calls;
+    calls.start();
+    dpi.commitValue(3000);
+    performance.choosePolling(2);
+    performance.releaseSleep(30);
+    const double callsMs = double(calls.nsecsElapsed()) / 1e6;
+    if (!QTest::qWaitFor([&] { return frameTimes.size() >= 3; }, 5000))
+        return false;
+    QTest::qWait(600); // the last command's wait runs out
+    ticker.stop();
+
+    out << "silent mouse: three writes issued in " << callsMs << " ms on the UI thread; frames reached the mouse at";
+    for (qint64 t : frameTimes)
+        out << ' ' << t;
+    out << " ms; longest event-loop pause " << longestGap << " ms" << Qt::endl;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("latency"), QStringLiteral("Reply latency of the mouse in ms."),
+                      QStringLiteral("MS"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Commits to time."), QStringLiteral("N"),
+                      QStringLiteral("200")});
+    parser.process(app);
+
+    Rig rig;
+    const int latency = parser.value(QStringLiteral("latency")).toInt();
+    if (!rig.start(latency)) {
+        out << "the simulated mouse did not connect" << Qt::endl;
+        return 1;
+    }
+    out << "simulated mouse, reply latency " << latency << " ms" << Qt::endl;
+    if (!commitToWire(rig, std::max(1, parser.value(QStringLiteral("rounds")).toInt()))) {
+        out << "a committed value did not reach the mouse" << Qt::endl;
+        return 1;
+    }
+    if (!silentMouse(rig)) {
+        out << "writes to the silent mouse did not go out" << Qt::endl;
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Pelmar
+
+// A slider of whole numbers with its value and unit under its left end.
+Column {
+    id: box
+
+    property alias slider: control
+    property alias from: control.from
+    property alias to: control.to
+    property int shownValue
+    property color fill: Theme.accent
+    property string unit
+    property string accessibleName
+    signal dragged(int value)
+    signal released(int value)
+
+    spacing: 8
+
+    Slider {
+        id: control
+        objectName: "valueSlider"
+        width: box.width
+        stepSize: 1
+        snapMode: Slider.SnapAlways
+        value: box.shownValue
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Slider
+        Accessible.name: box.accessibleName
+        onMoved: box.dragged(Math.round(value))
+        onPressedChanged: if (!pressed) box.released(Math.round(value))
+        Keys.onReleased: (event) => {
+            if (event.key === Qt.Key_Left || event.key === Qt.Key_Right || event.key === Qt.Key_Up
+                    || event.key === Qt.Key_Down || event.key === Qt.Key_Home || event.key === Qt.Key_End)
+                box.released(Math.round(value));
+        }
+        background: Rectangle {
+            x: control.leftPadding
+            y: control.topPadding + control.availableHeight / 2 - height / 2
+            width: control.availableWidth
+            height: 6
+            radius: 3
+            color: Qt.rgba(1, 1, 1, 0.2)
+            Rectangle {
+                width: control.visualPosition * parent.width
+                height: parent.height
+                radius: 3
+                color: box.fill
+            }
+        }
+        handle: Rectangle {
+            x: control.leftPadding + control.visualPosition * (control.availableWidth - width)
+            y: control.topPadding + control.availableHeight / 2 - height / 2
+            width: 16
+            height: 16
+            radius: 8
+            color: box.fill
+            border.width: control.visualFocus ? 2 : 0
+            border.color: "white"
+        }
+    }
+
+    Text {
+        objectName: "valueText"
+        text: box.shownValue + " " + box.unit
+        textFormat: Text.PlainText
+        color: "white"
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+    }
+}
