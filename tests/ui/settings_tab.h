@@ -9,6 +9,8 @@
 #include "device/link/CommandChannel.h"
 #include "device/link/ConnectedMouse.h"
 #include "router/Router.h"
+#include "session/DeviceSession.h"
+#include "settings/SettingsPageModel.h"
 
 #include <QCoro/QCoroTask>
 
@@ -23,6 +25,14 @@ inline QStringList tabKeys()
             QStringLiteral("mousesetting")};
 }
 
+// The session of the settings page shown now.
+inline DeviceSession *pageSession(const ScreenHarness &ui)
+{
+    QQuickItem *page = ui.currentPage();
+    auto *model = page ? page->property("model").value<SettingsPageModel *>() : nullptr;
+    return model ? model->session() : nullptr;
+}
+
 // The settings page of `firmware`'s mouse, connected, with the tab `tabKey`
 // ("mousedpi", "mouseconfig") shown.
 inline bool openSettingsTab(ScreenHarness &ui, sim::MouseFirmware *firmware, const QString &tabKey)
@@ -34,6 +44,13 @@ inline bool openSettingsTab(ScreenHarness &ui, sim::MouseFirmware *firmware, con
             return header && header->isVisible();
         }, 15000)) {
         qWarning("the settings page did not show its frame");
+        return false;
+    }
+    // The frame shows as soon as the mouse is found; the connection goes on
+    // reading the mouse behind it, and the settings block is its last read.
+    // A write made before that would find no block to change.
+    if (!QTest::qWaitFor([&] { return pageSession(ui) && pageSession(ui)->mouseConfigInfo().has_value(); }, 15000)) {
+        qWarning("the settings page did not finish connecting");
         return false;
     }
     QQuickItem *tabs = ui.find(QStringLiteral("settingsTabs"));

@@ -48,6 +48,16 @@ private slots:
         // The selection's write has reached the mouse before the count starts.
         QVERIFY(test::readBackSettings(ui, firmware, 0));
 
+        // The levels as the mouse holds them, with the third one retyped and
+        // the list sorted: what the commit must write.
+        const MouseConfig shown = *test::pageSession(ui)->mouseConfigInfo();
+        QList<int> expected;
+        for (const auto field : MouseConfig::dpiValueFields)
+            expected.append((shown.*field).value_or(0));
+        expected[2] = 5000;
+        std::sort(expected.begin(), expected.end());
+        const int expectedSelected = int(expected.indexOf(5000));
+
         auto *field = ui.find(QStringLiteral("dpiField2"));
         QVERIFY(field);
         field->forceActiveFocus();
@@ -59,22 +69,18 @@ private slots:
         QCOMPARE(model->editText(), QStringLiteral("5000"));
         test::pressKey(ui, Qt::Key_Return);
         // Enter's release committed: the selection moved with the value.
-        QCOMPARE(model->selected(), 4);
+        QCOMPARE(model->selected(), expectedSelected);
 
-        // Queued after the commit's write, so it reads what that wrote.
         // Read until the commit's write is through (a report of the mouse's
         // own may answer a read in its place).
-        // Known open fault: in the window, the DPI tab's writes do not reach
-        // the mouse yet (the view model's own tests show them arriving).
-        QEXPECT_FAIL("", "DPI tab writes from the window do not reach the simulated mouse yet", Abort);
-        QTRY_COMPARE_WITH_TIMEOUT(firmware->settings() ? firmware->settings()->dpi_index : -1, 4, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(firmware->settings() ? firmware->settings()->dpi_index : -1, expectedSelected,
+                                  3000);
         const auto stored = test::readBackSettings(ui, firmware, before);
         QVERIFY(stored);
-        QCOMPARE(stored->dpi5_value.value_or(-1), 5000);
-        QCOMPARE(stored->dpi3_value.value_or(-1), 2400);
-        // The selection moved with the value, to the fifth box.
-        QCOMPARE(model->selected(), 4);
-        QCOMPARE(ui.find(QStringLiteral("dpiField4"))->property("text").toString(), QStringLiteral("5000"));
+        for (int level = 0; level < MouseConfig::dpiLevels; ++level)
+            QCOMPARE(((*stored).*MouseConfig::dpiValueFields[level]).value_or(-1), expected.at(level));
+        QCOMPARE(ui.find(QStringLiteral("dpiField") + QString::number(expectedSelected))->property("text").toString(),
+                 QStringLiteral("5000"));
     }
 
     void keyboardAndScreenReader()
