@@ -17,6 +17,12 @@ Column {
 
     function focusRadio() { radio.forceActiveFocus(); }
 
+    // The tints are web colours, #RRGGBB followed by the alpha, while Qt
+    // reads eight hex digits as #AARRGGBB.
+    function webColor(text) {
+        return text && text.length === 9 ? "#" + text.substring(7) + text.substring(1, 7) : text;
+    }
+
     objectName: "dpiLevel" + position
     spacing: 8
 
@@ -70,7 +76,7 @@ Column {
         width: 112
         height: 50
         radius: 8
-        color: column.level.dpiBgColor
+        color: column.webColor(column.level.dpiBgColor)
         border.width: column.selected ? 1 : 0
         border.color: column.level.dpiColor
 

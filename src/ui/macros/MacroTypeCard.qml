@@ -25,7 +25,7 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    implicitWidth: Math.max(iconBox.width, narrowTip ? 234 : tipText.implicitWidth, titleText.implicitWidth)
+    implicitWidth: Math.max(iconBox.width, tipText.width, titleText.implicitWidth)
     implicitHeight: column.implicitHeight
 
     contentItem: Item {}

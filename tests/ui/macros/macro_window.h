@@ -46,21 +46,17 @@ public:
             return false;
         viewModel = views->property("model").value<MacroViewModel *>();
 
-        // Below the views, as the button screen's panel is.
-        QQuickItem *frame = m_ui.find(QStringLiteral("settingsFrame"));
-        QQmlComponent component(m_ui.engine.get());
-        component.setData("import QtQuick\nimport Pelmar\nMacroTab { x: 270; y: 120; width: 340; height: 520 }",
-                          QUrl(QStringLiteral("qrc:/macro_window_tab.qml")));
-        QObject *created = component.createWithInitialProperties(
-            {{QStringLiteral("session"), QVariant::fromValue<QObject *>(session)},
-             {QStringLiteral("views"), QVariant::fromValue<QObject *>(views)}},
-            qmlContext(page));
-        tab.reset(qobject_cast<QQuickItem *>(created));
-        if (!tab) {
-            qWarning() << component.errors();
+        // The button screen's assignment panel shows once a button is
+        // selected; its fourth tab is the Macro tab.
+        if (!QTest::qWaitFor([&] { return session->mouseConfigInfo().has_value(); }))
             return false;
-        }
-        tab->setParentItem(frame);
+        session->setSelKeyIndex(2);
+        QQuickItem *panel = nullptr;
+        if (!QTest::qWaitFor([&] { return (panel = m_ui.find(QStringLiteral("assignmentPanel"))) != nullptr; }))
+            return false;
+        panel->setProperty("currentTab", 3);
+        if (!QTest::qWaitFor([&] { return (tab = m_ui.find(QStringLiteral("macroTab"))) && tab->isVisible(); }))
+            return false;
         return viewModel != nullptr;
     }
 
@@ -75,7 +71,7 @@ public:
 
     QQuickItem *inTab(const QString &name, int at = 0) const
     {
-        const QList<QQuickItem *> items = ScreenHarness::findAllUnder(tab.get(), name);
+        const QList<QQuickItem *> items = ScreenHarness::findAllUnder(tab, name);
         return at < items.size() ? items.at(at) : nullptr;
     }
 
@@ -90,7 +86,7 @@ public:
     DeviceSession *session = nullptr;
     QQuickItem *views = nullptr;
     MacroViewModel *viewModel = nullptr;
-    std::unique_ptr<QQuickItem> tab;
+    QQuickItem *tab = nullptr; // the button screen's Macro tab
 
 private:
     ScreenHarness &m_ui;
