@@ -11,6 +11,8 @@
 #include "macros/MacroViewModel.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QTest>
@@ -64,8 +66,20 @@ Figure measure(SessionRig &rig, sim::MouseFirmware &firmware, MacroViewModel &vi
         lastMacroFrameNs = 0;
         clock.start();
         views.save();
-        if (!QTest::qWaitFor([&] { return !views.syncing(); }, 10000))
-            std::fprintf(stderr, "a save did not finish\n");
+        // An event loop that wakes on the change itself: QTest::qWaitFor
+        // sleeps 10 ms between its looks and would hold every 1 ms reply back.
+        if (views.syncing()) {
+            QEventLoop loop;
+            QObject::connect(&views, &MacroViewModel::syncingChanged, &loop, [&] {
+                if (!views.syncing())
+                    loop.quit();
+            });
+            QTimer::singleShot(10000, &loop, [&] {
+                std::fprintf(stderr, "a save did not finish\n");
+                loop.quit();
+            });
+            loop.exec();
+        }
         const double ms = lastMacroFrameNs / 1e6;
         figure.meanMs += ms / repeats;
         figure.worstMs = std::max(figure.worstMs, ms);
