@@ -22,6 +22,7 @@
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,7 +86,15 @@ bool commitToWire(Rig &rig, int rounds)
         clock.start();
         model.commitValue(1000 + (i % 2) * 1000);
         commitMs.append(double(clock.nsecsElapsed()) / 1e6);
-        if (!QTest::qWaitFor([&] { return arrivedNs >= 0; }, 2000))
+        // An event loop that wakes on the frame itself: QTest::qWaitFor
+        // sleeps 10 ms between its looks and would add that to the figure.
+        if (arrivedNs < 0) {
+            QEventLoop loop;
+            QObject::connect(rig.firmware, &sim::MouseFirmware::frameReceived, &loop, &QEventLoop::quit);
+            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (arrivedNs < 0)
             return false;
         toWireMs.append(double(arrivedNs) / 1e6);
     }
