@@ -115,6 +115,59 @@ private slots:
         QVERIFY(mouse->protocolErrors().isEmpty());
     }
 
+    // The whole path a user takes: record in the creation view, save, give
+    // the macro to the middle button; the mouse's own memory holds both.
+    void recordSaveAndGiveToTheMiddleButton()
+    {
+        ScreenHarness ui;
+        MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::cable());
+        MacroWindow macros(ui);
+        if (!ui.load() || !ui.showsScreens())
+            QSKIP("the main window does not show the settings page yet");
+        QVERIFY(macros.open());
+
+        ui.click(macros.inTab(QStringLiteral("newMacroButton")));
+        QQuickItem *nameField = nullptr;
+        QTRY_VERIFY((nameField = macros.inViews(QStringLiteral("macroNamingField"))) != nullptr);
+        QTRY_VERIFY(nameField->hasActiveFocus());
+        typeText(ui, "Esc");
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroTypePage")));
+        ui.click(macros.inViews(QStringLiteral("macroTypeCard_2")));
+        QQuickItem *record = nullptr;
+        QTRY_VERIFY((record = macros.inViews(QStringLiteral("recordButton"))) != nullptr);
+
+        // Escape is recorded like any other key and does not close the view.
+        ui.click(record);
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroEditor"))->property("recording").toBool());
+        QTest::keyClick(ui.window, Qt::Key_Escape);
+        ui.click(record);
+        QTRY_VERIFY(!macros.inViews(QStringLiteral("macroEditor"))->property("recording").toBool());
+        QVERIFY(macros.views->isVisible());
+
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroSave")) && macros.inViews(QStringLiteral("macroSave"))->x() > 0);
+        ui.click(macros.inViews(QStringLiteral("macroSave")));
+        QTRY_VERIFY(macros.viewModel->saved());
+        QTRY_VERIFY(!macros.viewModel->syncing());
+        const sim::MacroImage image = mouse->macros();
+        QVERIFY(image.entries.at(0).has_value());
+        const QList<sim::MacroEvent> events = image.entries.at(0)->events;
+        QCOMPARE(events.size(), 2);
+        constexpr int escapeUsage = 0x29;
+        QCOMPARE(events.at(0).code, escapeUsage);
+        QVERIFY(events.at(0).press);
+        QCOMPARE(events.at(1).code, escapeUsage);
+        QVERIFY(!events.at(1).press && events.at(1).last);
+
+        ui.click(macros.inViews(QStringLiteral("macroExit")));
+        QTRY_VERIFY(!macros.views->isVisible());
+        macros.session->setSelKeyIndex(2);
+        QTRY_VERIFY(macros.inTab(QStringLiteral("macroRowName")) != nullptr);
+        ui.click(macros.inTab(QStringLiteral("macroRowName")));
+        QTRY_COMPARE(firmwareEntry(*mouse, 2), (std::array<int, 4>{112, 0, 0, 2}));
+        QVERIFY(mouse->protocolErrors().isEmpty());
+    }
+
     void keyboardAndAccessibleNames()
     {
         ScreenHarness ui;
