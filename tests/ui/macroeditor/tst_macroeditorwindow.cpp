@@ -52,7 +52,7 @@ private slots:
         QAccessible::setActive(true);
     }
 
-    // The spec'd walk through a recording: keys and buttons that would go
+    // A walk through a recording: keys and buttons that would go
     // back are recorded instead; Pause is a click that is not recorded.
     void recordingInTheWindow()
     {

@@ -60,10 +60,10 @@ bool ReplyOutbox::armDeadline(Clock::time_point due)
     // steady_clock is CLOCK_MONOTONIC here; a deadline already past still
     // fires (a zero value would disarm the timer instead).
     const auto sinceEpoch = std::max(due.time_since_epoch(), std::chrono::nanoseconds(1));
-    itimerspec spec {};
-    spec.it_value.tv_sec = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
-    spec.it_value.tv_nsec = (sinceEpoch - std::chrono::seconds(spec.it_value.tv_sec)).count();
-    return timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
+    itimerspec when {};
+    when.it_value.tv_sec = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
+    when.it_value.tv_nsec = (sinceEpoch - std::chrono::seconds(when.it_value.tv_sec)).count();
+    return timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
 #else
     Q_UNUSED(due);
     return false;
