@@ -24,8 +24,12 @@ targets=("$@")
 "$root/scripts/deps.sh" --fuzz
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMAR_FUZZ=ON -DPELMAR_BUILD_GUI=OFF -DPELMAR_BUILD_TESTS=OFF >/dev/null
+# A build directory already configured for fuzzing (CI's sanitizer build,
+# which also holds the core tests) is used as it is.
+if ! grep -q '^PELMAR_FUZZ:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMAR_FUZZ=ON -DPELMAR_BUILD_GUI=OFF -DPELMAR_BUILD_TESTS=OFF >/dev/null
+fi
 cmake --build "$build_dir" --parallel "${PELMAR_FUZZ_JOBS:-2}" --target "${targets[@]/#/fuzz-}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
