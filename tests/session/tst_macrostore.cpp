@@ -45,7 +45,7 @@ private slots:
     void unreadableEntryIsBackedUpAndTreatedAsMissing_data();
     void unreadableEntryIsBackedUpAndTreatedAsMissing();
     void deleteMovesLaterMacrosUp();
-    void deletingTheOnlyMacroWritesNothing();
+    void deletingTheOnlyMacroRemovesTheEntry();
     void changeMacroReturnsTheNewList();
     void checkNameIsExact_data();
     void checkNameIsExact();
@@ -155,17 +155,21 @@ void TestMacroStore::deleteMovesLaterMacrosUp()
     QCOMPARE(StorageProbe::text(StorageProbe::json(*m_storage, QStringLiteral("macro_M"))[1]["name"]), QStringLiteral("2"));
 }
 
-void TestMacroStore::deletingTheOnlyMacroWritesNothing()
+void TestMacroStore::deletingTheOnlyMacroRemovesTheEntry()
 {
     MacroStore store(*m_storage);
     store.initMacro(QStringLiteral("M"));
     store.setMacroList({macroNamed(QStringLiteral("only"))});
     store.deleteMacro(0);
     QVERIFY(store.macroList().isEmpty());
-    QCOMPARE(StorageProbe::text(StorageProbe::json(*m_storage, QStringLiteral("macro_M"))[0]["name"]), QStringLiteral("only"));
+    // No empty list is written: the entry goes, and the deleted macro does
+    // not come back at the next start.
+    QCOMPARE(m_storage->getItem(QStringLiteral("macro_M")), std::nullopt);
 
     MacroStore reloaded(*m_storage);
-    QCOMPARE(namesOf(reloaded.initMacro(QStringLiteral("M"))), QStringList{QStringLiteral("only")});
+    QVERIFY(reloaded.initMacro(QStringLiteral("M")).isEmpty());
+    QVERIFY(reloaded.setMacroList({macroNamed(QStringLiteral("again"))}));
+    QCOMPARE(StorageProbe::text(StorageProbe::json(*m_storage, QStringLiteral("macro_M"))[0]["name"]), QStringLiteral("again"));
 }
 
 void TestMacroStore::changeMacroReturnsTheNewList()

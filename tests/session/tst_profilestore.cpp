@@ -41,7 +41,7 @@ private slots:
     void updatesOutOfRangeChangeNothing_data();
     void updatesOutOfRangeChangeNothing();
     void updateKeepsUnknownMembersAndOrder();
-    void emptyListIsNeverWritten();
+    void emptyingTheListRemovesTheEntry();
     void everyChangeNotifiesOnce();
 
 private:
@@ -286,14 +286,19 @@ void TestProfileStore::updateKeepsUnknownMembersAndOrder()
     QCOMPARE(stored[0]["defaultConfig"]["future"].get<int>(), 1);
 }
 
-void TestProfileStore::emptyListIsNeverWritten()
+void TestProfileStore::emptyingTheListRemovesTheEntry()
 {
     ProfileStore store(*m_storage);
     store.initProfiles(QStringLiteral("M"));
-    const std::optional<QString> before = m_storage->getItem(store.storageKey());
+    QVERIFY(m_storage->getItem(store.storageKey()).has_value());
     store.setProfiles(QList<Profile>{});
     QCOMPARE(store.count(), 0);
-    QCOMPARE(m_storage->getItem(store.storageKey()), before);
+    // Never an empty list in storage: the entry is removed instead, so the
+    // old list cannot come back and the next start begins afresh.
+    QCOMPARE(m_storage->getItem(store.storageKey()), std::nullopt);
+    // Emptying what is already missing stores nothing either.
+    store.setProfiles(QList<Profile>{});
+    QCOMPARE(m_storage->getItem(store.storageKey()), std::nullopt);
 }
 
 void TestProfileStore::everyChangeNotifiesOnce()

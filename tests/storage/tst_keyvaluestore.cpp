@@ -110,19 +110,23 @@ void TestKeyValueStore::updateChangesTheValueStoredNow_data()
 {
     QTest::addColumn<std::optional<QString>>("stored");
     QTest::addColumn<std::optional<QString>>("result"); // what the change gives
+    QTest::addColumn<bool>("remove"); // the change asks for the entry's removal instead
     QTest::addColumn<std::optional<QString>>("after");
     const auto text = [](const char *value) { return std::optional<QString>(QString::fromUtf8(value)); };
-    QTest::newRow("absent, then written") << std::optional<QString>() << text("1") << text("1");
-    QTest::newRow("replaced") << text("1") << text("1,2") << text("1,2");
-    QTest::newRow("left alone") << text("1") << std::optional<QString>() << text("1");
-    QTest::newRow("absent and left alone") << std::optional<QString>() << std::optional<QString>()
-                                           << std::optional<QString>();
+    const std::optional<QString> none;
+    QTest::newRow("absent, then written") << none << text("1") << false << text("1");
+    QTest::newRow("replaced") << text("1") << text("1,2") << false << text("1,2");
+    QTest::newRow("left alone") << text("1") << none << false << text("1");
+    QTest::newRow("absent and left alone") << none << none << false << none;
+    QTest::newRow("removed") << text("1") << none << true << none;
+    QTest::newRow("absent and removed") << none << none << true << none;
 }
 
 void TestKeyValueStore::updateChangesTheValueStoredNow()
 {
     QFETCH(std::optional<QString>, stored);
     QFETCH(std::optional<QString>, result);
+    QFETCH(bool, remove);
     QFETCH(std::optional<QString>, after);
     QTemporaryDir dir;
     KeyValueStore store(dir.path());
@@ -134,7 +138,7 @@ void TestKeyValueStore::updateChangesTheValueStoredNow()
     std::optional<QString> seen = QStringLiteral("not called");
     QVERIFY(store.update(QStringLiteral("list"), [&](const std::optional<QString> &current) {
         seen = current;
-        return result;
+        return remove ? KeyValueStore::Edit::removal() : KeyValueStore::Edit(result);
     }));
     QCOMPARE(seen, stored);
     QCOMPARE(store.getItem(QStringLiteral("list")), after);

@@ -68,14 +68,18 @@ bool StoredJsonList::update(const Change &change, const Validator &isReadable) c
     // than overwrite it.
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool readable = true;
-        const bool stored = m_store.update(m_key, [&](const std::optional<QString> &text) -> std::optional<QString> {
+        const bool stored = m_store.update(m_key, [&](const std::optional<QString> &text) -> KeyValueStore::Edit {
             const std::optional<nlohmann::ordered_json> current = text ? parse(*text, isReadable, &readable)
                                                                        : std::nullopt;
             if (!readable)
                 return std::nullopt;
             const std::optional<nlohmann::ordered_json> next = change(current);
-            if (!next || next->empty())
+            if (!next)
                 return std::nullopt;
+            // An empty list is not written; the entry goes instead, so that
+            // deleting the last record is not undone at the next load.
+            if (next->empty())
+                return current ? KeyValueStore::Edit::removal() : KeyValueStore::Edit();
             return QString::fromStdString(next->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
         });
         if (!stored) {

@@ -40,7 +40,8 @@ public:
     // One read-modify-write transaction of the entry, so that a change made
     // meanwhile by another process is the base of this one and not undone. An
     // unreadable entry is first kept aside as load() does. An empty result is
-    // never written. False when the store failed; nothing was changed then.
+    // never written: it removes the entry, so the list reads back as missing.
+    // False when the store failed; nothing was changed then.
     [[nodiscard]] bool update(const Change &change, const Validator &isReadable = {}) const;
 
     // Copies `text` to a backup key (key + ".unreadable-" + UTC time).

@@ -204,11 +204,13 @@ bool KeyValueStore::update(const QString &key, const Change &change)
     }
     bool ok = false;
     const std::optional<QString> current = readValue(key, &ok);
-    std::optional<QString> next;
+    Edit next;
     if (ok)
         next = change(current);
-    if (ok && next && *next != current)
-        ok = writeValue(key, *next);
+    if (ok && next.remove && current)
+        ok = deleteValue(key);
+    else if (ok && next.value && next.value != current)
+        ok = writeValue(key, *next.value);
     if (ok && exec(QStringLiteral("COMMIT")))
         return true;
     const QString error = m_lastError;
@@ -239,6 +241,11 @@ bool KeyValueStore::removeItem(const QString &key)
         m_lastError = QStringLiteral("storage is not open");
         return false;
     }
+    return deleteValue(key);
+}
+
+bool KeyValueStore::deleteValue(const QString &key)
+{
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.prepare(QStringLiteral("DELETE FROM items WHERE key = ?"));
     query.addBindValue(key);

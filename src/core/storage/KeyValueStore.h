@@ -44,9 +44,28 @@ public:
     [[nodiscard]] bool setItem(const QString &key, const QString &value);
     [[nodiscard]] bool removeItem(const QString &key);
 
+    // What a change does to an entry: nothing (the default), store a value,
+    // or remove the entry.
+    struct Edit
+    {
+        Edit() = default;
+        Edit(std::nullopt_t) {}
+        Edit(std::optional<QString> newValue) : value(std::move(newValue)) {}
+        Edit(QString newValue) : value(std::move(newValue)) {}
+        static Edit removal()
+        {
+            Edit edit;
+            edit.remove = true;
+            return edit;
+        }
+
+        std::optional<QString> value;
+        bool remove = false;
+    };
     // Given the value stored under a key right now (nothing when absent),
-    // gives the value to store instead, or nothing to leave the entry as it is.
-    using Change = std::function<std::optional<QString>(const std::optional<QString> &current)>;
+    // gives the value to store instead, the removal of the entry, or nothing
+    // to leave the entry as it is.
+    using Change = std::function<Edit(const std::optional<QString> &current)>;
     // Reads the key, applies `change` and writes its result in one write
     // transaction (BEGIN IMMEDIATE), so that no other process writes between
     // the read and the write. False (with lastError()) when the transaction
@@ -65,6 +84,7 @@ private:
     bool checkShape();
     std::optional<QString> readValue(const QString &key, bool *ok) const;
     bool writeValue(const QString &key, const QString &value);
+    bool deleteValue(const QString &key);
     void quarantine();
     bool exec(const QString &sql);
 
