@@ -130,11 +130,16 @@ bool silentMouse(Rig &rig)
     });
     ticker.start(5);
 
+    // Each value differs from what the mouse holds, or the screen would
+    // rightly send nothing. (The cable's polling rate is fixed, so the
+    // scroll direction is the second write.)
+    const int scrollCode = performance.scrollChoice() == 0 ? 1 : 0;
+    const int sleepMinutes = performance.sleepValue() == 30 ? 20 : 30;
     QElapsedTimer calls;
     calls.start();
     dpi.commitValue(3000);
-    performance.choosePolling(2);
-    performance.releaseSleep(30);
+    performance.chooseScroll(scrollCode);
+    performance.releaseSleep(sleepMinutes);
     const double callsMs = double(calls.nsecsElapsed()) / 1e6;
     if (!QTest::qWaitFor([&] { return frameTimes.size() >= 3; }, 5000))
         return false;
