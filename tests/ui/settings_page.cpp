@@ -1,4 +1,5 @@
 #include "home_harness.h"
+#include "window_queries.h"
 
 #include "components/NotificationService.h"
 #include "device/sim/SimulatedMousePreset.h"
@@ -16,20 +17,9 @@ using pelmar::SettingsPageModel;
 using pelmar::sim::MouseFirmware;
 using pelmar::sim::SimulatedMousePreset;
 using pelmar::test::ScreenHarness;
+using namespace pelmar::test;
 
 namespace {
-
-SettingsPageModel *pageModel(const ScreenHarness &ui)
-{
-    QQuickItem *page = ui.currentPage();
-    return page ? page->property("model").value<SettingsPageModel *>() : nullptr;
-}
-
-QQuickItem *visibleItem(const ScreenHarness &ui, const QString &objectName)
-{
-    QQuickItem *item = ui.find(objectName);
-    return item && item->isVisible() ? item : nullptr;
-}
 
 QString indicatorText(const ScreenHarness &ui, const QString &indicator)
 {

@@ -5,6 +5,7 @@
 // would, without going through the page's session.
 
 #include "home_harness.h"
+#include "window_queries.h"
 
 #include "device/link/CommandChannel.h"
 #include "device/link/ConnectedMouse.h"
@@ -23,14 +24,6 @@ inline QStringList tabKeys()
 {
     return {QStringLiteral("mousekey"), QStringLiteral("mousedpi"), QStringLiteral("mouseconfig"),
             QStringLiteral("mousesetting")};
-}
-
-// The session of the settings page shown now.
-inline DeviceSession *pageSession(const ScreenHarness &ui)
-{
-    QQuickItem *page = ui.currentPage();
-    auto *model = page ? page->property("model").value<SettingsPageModel *>() : nullptr;
-    return model ? model->session() : nullptr;
 }
 
 // The settings page of `firmware`'s mouse, connected, with the tab `tabKey`

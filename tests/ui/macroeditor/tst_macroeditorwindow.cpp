@@ -1,4 +1,5 @@
 #include "editor_harness.h"
+#include "window_queries.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -9,6 +10,7 @@ Q_IMPORT_QML_PLUGIN(PelmarPlugin)
 using pelmar::MacroEditorModel;
 using pelmar::test::EditorHarness;
 using pelmar::test::ScreenHarness;
+using namespace pelmar::test;
 using pelmar::test::macroFromText;
 
 namespace {
@@ -31,12 +33,6 @@ QStringList visibleTypeButtons(const EditorHarness &ui)
             names << button->objectName().mid(10);
     }
     return names;
-}
-
-QString accessibleName(QQuickItem *item)
-{
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
-    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "macro_window.h"
+#include "window_queries.h"
 
 #include "components/NotificationService.h"
 #include "device/link/MouseProtocol.h"
@@ -14,6 +15,7 @@ using pelmar::sim::MouseFirmware;
 using pelmar::sim::SimulatedMousePreset;
 using pelmar::test::MacroWindow;
 using pelmar::test::ScreenHarness;
+using namespace pelmar::test;
 using pelmar::test::pressOfA;
 
 namespace {
@@ -23,18 +25,6 @@ std::array<int, 4> firmwareEntry(const MouseFirmware &firmware, int slot)
     const QByteArray table = firmware.buttonTable();
     const auto byte = [&](int k) { return int(quint8(table.at(slot * protocol::keyEntrySize + k))); };
     return {byte(0), byte(1), byte(2), byte(3)};
-}
-
-QString accessibleName(QQuickItem *item)
-{
-    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    return iface ? iface->text(QAccessible::Name) : QString();
-}
-
-QAccessible::Role accessibleRole(QQuickItem *item)
-{
-    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    return iface ? iface->role() : QAccessible::NoRole;
 }
 
 void typeText(const ScreenHarness &ui, const char *text)

@@ -1,4 +1,5 @@
 #include "home_harness.h"
+#include "window_queries.h"
 
 #include "components/NotificationService.h"
 #include "device/link/ConnectedMouse.h"
@@ -21,21 +22,9 @@ using pelmar::SettingsPageModel;
 using pelmar::sim::MouseFirmware;
 using pelmar::sim::SimulatedMousePreset;
 using pelmar::test::ScreenHarness;
+using namespace pelmar::test;
 
 namespace {
-
-QQuickItem *visibleItem(const ScreenHarness &ui, const QString &objectName)
-{
-    QQuickItem *item = ui.find(objectName);
-    return item && item->isVisible() ? item : nullptr;
-}
-
-DeviceSession *sessionOf(const ScreenHarness &ui)
-{
-    QQuickItem *page = ui.currentPage();
-    SettingsPageModel *model = page ? page->property("model").value<SettingsPageModel *>() : nullptr;
-    return model ? model->session() : nullptr;
-}
 
 // The settings page of the receiver, connected, on the Others tab.
 bool openMaintenance(ScreenHarness &ui)
@@ -43,22 +32,10 @@ bool openMaintenance(ScreenHarness &ui)
     ui.router->navigate(Router::detailAddress(QStringLiteral("USB DONGLE")));
     if (!QTest::qWaitFor([&] { return visibleItem(ui, QStringLiteral("settingsHeader")) != nullptr; }))
         return false;
-    if (!QTest::qWaitFor([&] { return sessionOf(ui) && sessionOf(ui)->mouseConfigInfo().has_value(); }))
+    if (!QTest::qWaitFor([&] { return pageSession(ui) && pageSession(ui)->mouseConfigInfo().has_value(); }))
         return false;
     ui.click(ui.find(QStringLiteral("tab_mousesetting")));
     return QTest::qWaitFor([&] { return visibleItem(ui, QStringLiteral("restoreButton")) != nullptr; });
-}
-
-QString accessibleName(QQuickItem *item)
-{
-    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    return iface ? iface->text(QAccessible::Name) : QString();
-}
-
-QAccessible::Role accessibleRole(QQuickItem *item)
-{
-    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    return iface ? iface->role() : QAccessible::NoRole;
 }
 
 // Puts other settings and buttons in the mouse, through a link of its own.
@@ -66,10 +43,10 @@ bool changeTheMouse(ScreenHarness &ui, MouseFirmware *mouse)
 {
     const QString address = ui.registry.registerDevice(ui.backend.device(mouse)).address;
     pelmar::ConnectedMouse direct(pelmar::CommandChannel::create(ui.link, address));
-    pelmar::MouseConfig config = *sessionOf(ui)->mouseConfigInfo();
+    pelmar::MouseConfig config = *pageSession(ui)->mouseConfigInfo();
     config.dpi1_value = 1000;
     QCoro::waitFor(direct.setMouseConfigData(config));
-    pelmar::ButtonTable keys = sessionOf(ui)->mouseKeys();
+    pelmar::ButtonTable keys = pageSession(ui)->mouseKeys();
     std::swap(keys[0].code1, keys[1].code1);
     QCoro::waitFor(direct.setMouseKeys(keys));
     return mouse->settings() && mouse->settings()->dpi_values[0] == 1000;
@@ -216,11 +193,11 @@ private slots:
         LOAD_SCREENS(ui);
         ui.router->navigate(Router::detailAddress(QString()));
         QTRY_VERIFY(visibleItem(ui, QStringLiteral("settingsHeader")));
-        QTRY_VERIFY(sessionOf(ui) && sessionOf(ui)->connectMode() == QStringLiteral("有线连接"));
+        QTRY_VERIFY(pageSession(ui) && pageSession(ui)->connectMode() == QStringLiteral("有线连接"));
         ui.click(ui.find(QStringLiteral("tab_mousesetting")));
         QQuickItem *firmwareRow = ui.find(QStringLiteral("firmwareRow"));
         QTRY_COMPARE(ScreenHarness::textOf(ScreenHarness::findAllUnder(firmwareRow, QStringLiteral("rowTitleValue")).value(0)),
-                     sessionOf(ui)->deviceVersion());
+                     pageSession(ui)->deviceVersion());
         QVERIFY(!ScreenHarness::findAllUnder(firmwareRow, QStringLiteral("rowTipValue")).value(0)->isVisible());
     }
 };

@@ -1,4 +1,5 @@
 #include "home_harness.h"
+#include "window_queries.h"
 
 #include "components/NotificationService.h"
 #include "device/sim/FirmwareProtocol.h"
@@ -28,23 +29,11 @@ using pelmar::SettingsPageModel;
 using pelmar::sim::MouseFirmware;
 using pelmar::sim::SimulatedMousePreset;
 using pelmar::test::ScreenHarness;
+using namespace pelmar::test;
 
 namespace {
 
 const QString receiver = QStringLiteral("USB DONGLE");
-
-QQuickItem *visibleItem(const ScreenHarness &ui, const QString &objectName)
-{
-    QQuickItem *item = ui.find(objectName);
-    return item && item->isVisible() ? item : nullptr;
-}
-
-DeviceSession *sessionOf(const ScreenHarness &ui)
-{
-    QQuickItem *page = ui.currentPage();
-    SettingsPageModel *model = page ? page->property("model").value<SettingsPageModel *>() : nullptr;
-    return model ? model->session() : nullptr;
-}
 
 ProfilePanelModel *panelModel(const ScreenHarness &ui)
 {
@@ -57,7 +46,7 @@ bool openPage(ScreenHarness &ui)
 {
     ui.router->navigate(Router::detailAddress(receiver));
     return QTest::qWaitFor([&] { return visibleItem(ui, QStringLiteral("settingsHeader")) != nullptr; })
-           && QTest::qWaitFor([&] { return sessionOf(ui) && sessionOf(ui)->mouseConfigInfo().has_value(); })
+           && QTest::qWaitFor([&] { return pageSession(ui) && pageSession(ui)->mouseConfigInfo().has_value(); })
            && QTest::qWaitFor([&] { return visibleItem(ui, QStringLiteral("profileRow_0")) != nullptr; });
 }
 
@@ -76,24 +65,6 @@ bool rowsLaidOut(const ScreenHarness &ui, int count)
             return false;
     }
     return true;
-}
-
-QQuickItem *under(QQuickItem *root, const QString &objectName)
-{
-    const QList<QQuickItem *> items = ScreenHarness::findAllUnder(root, objectName);
-    return items.isEmpty() ? nullptr : items.constFirst();
-}
-
-QString accessibleName(QQuickItem *item)
-{
-    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    return iface ? iface->text(QAccessible::Name) : QString();
-}
-
-QAccessible::Role accessibleRole(QQuickItem *item)
-{
-    QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    return iface ? iface->role() : QAccessible::NoRole;
 }
 
 QStringList storedNames(const ScreenHarness &ui)
@@ -147,18 +118,18 @@ private slots:
         LOAD_SCREENS(ui);
         QVERIFY(openPage(ui));
         QQuickItem *first = row(ui, 0);
-        QCOMPARE(ScreenHarness::textOf(under(first, QStringLiteral("profileName"))), QStringLiteral("板载配置"));
-        QVERIFY(under(first, QStringLiteral("activeBar"))->isVisible());
+        QCOMPARE(ScreenHarness::textOf(itemUnder(first, QStringLiteral("profileName"))), QStringLiteral("板载配置"));
+        QVERIFY(itemUnder(first, QStringLiteral("activeBar"))->isVisible());
         QCOMPARE(accessibleRole(first), QAccessible::ListItem);
         QCOMPARE(accessibleName(first), QStringLiteral("板载配置"));
 
         ui.i18n.changeLanguage(QStringLiteral("en_US"));
-        QTRY_COMPARE(ScreenHarness::textOf(under(row(ui, 0), QStringLiteral("profileName"))),
+        QTRY_COMPARE(ScreenHarness::textOf(itemUnder(row(ui, 0), QStringLiteral("profileName"))),
                      QStringLiteral("Onboard configuration"));
         QCOMPARE(accessibleName(ui.find(QStringLiteral("createProfileButton"))), QStringLiteral("Create"));
         QCOMPARE(accessibleRole(ui.find(QStringLiteral("createProfileButton"))), QAccessible::Button);
         QCOMPARE(accessibleName(ui.find(QStringLiteral("importProfileButton"))), QStringLiteral("Import"));
-        QQuickItem *more = under(row(ui, 0), QStringLiteral("profileMore"));
+        QQuickItem *more = itemUnder(row(ui, 0), QStringLiteral("profileMore"));
         QCOMPARE(accessibleRole(more), QAccessible::Button);
         QCOMPARE(accessibleName(more), QStringLiteral("More actions for Onboard configuration"));
     }
@@ -194,8 +165,8 @@ private slots:
         QTest::keyClick(ui.window, Qt::Key_Return);
         QTRY_VERIFY(!visibleItem(ui, QStringLiteral("createNameField")));
         QCOMPARE(storedNames(ui), QStringList({"onboardConfig", "Work"}));
-        QTRY_COMPARE(ScreenHarness::textOf(under(row(ui, 1), QStringLiteral("profileName"))), QStringLiteral("Work"));
-        QVERIFY(!under(row(ui, 1), QStringLiteral("activeBar"))->isVisible());
+        QTRY_COMPARE(ScreenHarness::textOf(itemUnder(row(ui, 1), QStringLiteral("profileName"))), QStringLiteral("Work"));
+        QVERIFY(!itemUnder(row(ui, 1), QStringLiteral("activeBar"))->isVisible());
         QCOMPARE(topToastTitle(), ui.i18n.plain(QStringLiteral("createSuccess")));
     }
 
@@ -205,7 +176,7 @@ private slots:
         MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::dongle());
         LOAD_SCREENS(ui);
         QVERIFY(openPage(ui));
-        DeviceSession *session = sessionOf(ui);
+        DeviceSession *session = pageSession(ui);
         ProfileStore &store = *session->profile();
         store.createProfile(QStringLiteral("Work"), 0);
         pelmar::MouseConfig config = *store.profiles().at(1).defaultConfig();
@@ -219,10 +190,10 @@ private slots:
 
         QSignalSpy frames(mouse, &MouseFirmware::frameReceived);
         // The active profile's name sends nothing.
-        ui.click(under(row(ui, 0), QStringLiteral("profileName")));
+        ui.click(itemUnder(row(ui, 0), QStringLiteral("profileName")));
         QCOMPARE(commandCodes(frames), QList<int>());
 
-        ui.click(under(row(ui, 1), QStringLiteral("profileName")));
+        ui.click(itemUnder(row(ui, 1), QStringLiteral("profileName")));
         // Busy while the mouse takes the profile.
         QVERIFY(visibleItem(ui, QStringLiteral("profileLoading")));
         QTRY_VERIFY(!panelModel(ui)->isBusy());
@@ -233,8 +204,8 @@ private slots:
         QCOMPARE(int(mouse->buttonTable().at(1)), 2);
         QCOMPARE(int(mouse->buttonTable().at(5)), 1);
         QCOMPARE(session->profileIndex(), 1);
-        QTRY_VERIFY(under(row(ui, 1), QStringLiteral("activeBar"))->isVisible());
-        QVERIFY(!under(row(ui, 0), QStringLiteral("activeBar"))->isVisible());
+        QTRY_VERIFY(itemUnder(row(ui, 1), QStringLiteral("activeBar"))->isVisible());
+        QVERIFY(!itemUnder(row(ui, 0), QStringLiteral("activeBar"))->isVisible());
 
         // From the keyboard: the first row, Enter.
         frames.clear();
@@ -254,7 +225,7 @@ private slots:
         ui.addMouse(SimulatedMousePreset::dongle());
         LOAD_SCREENS(ui);
         QVERIFY(openPage(ui));
-        ProfileStore &store = *sessionOf(ui)->profile();
+        ProfileStore &store = *pageSession(ui)->profile();
         for (int i = 1; i < 6; ++i)
             store.createProfile(QStringLiteral("P%1").arg(i), 0);
         QTRY_VERIFY(!ui.find(QStringLiteral("createProfileButton"))->isEnabled());
@@ -263,7 +234,7 @@ private slots:
         ui.click(ui.find(QStringLiteral("createProfileButton")));
         QVERIFY(!visibleItem(ui, QStringLiteral("createNameField")));
 
-        ui.click(under(row(ui, 5), QStringLiteral("profileMore")));
+        ui.click(itemUnder(row(ui, 5), QStringLiteral("profileMore")));
         QQuickItem *deleteItem = nullptr;
         QTRY_VERIFY((deleteItem = visibleItem(ui, QStringLiteral("menuDelete"))));
         ui.click(deleteItem);
@@ -300,7 +271,7 @@ private slots:
         ui.addMouse(SimulatedMousePreset::dongle());
         LOAD_SCREENS(ui);
         QVERIFY(openPage(ui));
-        ProfileStore &store = *sessionOf(ui)->profile();
+        ProfileStore &store = *pageSession(ui)->profile();
         for (int i = 1; i < profiles; ++i)
             store.createProfile(QStringLiteral("P%1").arg(i), 0);
         const QStringList before = storedNames(ui);
@@ -331,13 +302,13 @@ private slots:
         ui.i18n.changeLanguage(QStringLiteral("en_US"));
         LOAD_SCREENS(ui);
         QVERIFY(openPage(ui));
-        ProfileStore &store = *sessionOf(ui)->profile();
+        ProfileStore &store = *pageSession(ui)->profile();
         store.createProfile(QStringLiteral("Work"), 0);
         store.createProfile(QStringLiteral("Game"), 0);
 
         // The first row's menu offers Export only.
         QQuickItem *firstMore = nullptr;
-        QTRY_VERIFY((firstMore = under(row(ui, 0), QStringLiteral("profileMore"))));
+        QTRY_VERIFY((firstMore = itemUnder(row(ui, 0), QStringLiteral("profileMore"))));
         firstMore->forceActiveFocus();
         QTest::keyClick(ui.window, Qt::Key_Return);
         QQuickItem *renameItem = nullptr;
@@ -351,7 +322,7 @@ private slots:
         QTRY_VERIFY(!visibleItem(ui, QStringLiteral("menuRename")));
 
         // Row 1: menu, Rename, a name taken by another profile, then a free one.
-        under(row(ui, 1), QStringLiteral("profileMore"))->forceActiveFocus();
+        itemUnder(row(ui, 1), QStringLiteral("profileMore"))->forceActiveFocus();
         QTest::keyClick(ui.window, Qt::Key_Return);
         QTRY_COMPARE(ui.window->activeFocusItem(), visibleItem(ui, QStringLiteral("menuRename")));
         QTest::keyClick(ui.window, Qt::Key_Return);
@@ -379,13 +350,13 @@ private slots:
         ui.addMouse(SimulatedMousePreset::dongle());
         LOAD_SCREENS(ui);
         QVERIFY(openPage(ui));
-        DeviceSession *session = sessionOf(ui);
+        DeviceSession *session = pageSession(ui);
         session->profile()->createProfile(QStringLiteral("Work"), 0);
         session->setProfileIndex(1);
         session->profile()->activeProfile(1);
         QTRY_VERIFY(rowsLaidOut(ui, 2));
 
-        ui.click(under(row(ui, 1), QStringLiteral("profileMore")));
+        ui.click(itemUnder(row(ui, 1), QStringLiteral("profileMore")));
         QQuickItem *deleteItem = nullptr;
         QTRY_VERIFY((deleteItem = visibleItem(ui, QStringLiteral("menuDelete"))));
         ui.click(deleteItem);
