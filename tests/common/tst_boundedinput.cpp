@@ -80,22 +80,27 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("refusal"); // empty: read
-        QTest::newRow("small file") << "file" << "";
-        QTest::newRow("empty file") << "empty" << "";
-        QTest::newRow("at the limit") << "limit" << "";
-        QTest::newRow("above the limit") << "large" << "larger than";
-        QTest::newRow("missing") << "missing" << "no such file";
-        QTest::newRow("folder") << "folder" << "folder";
-        QTest::newRow("endless device") << "/dev/zero" << "not a regular file";
-        QTest::newRow("FIFO without a writer") << "fifo" << "not a regular file";
+        QTest::addColumn<qsizetype>("limit");
+        const qsizetype small = 64;
+        const qsizetype manyChunks = 200'000; // read in several pieces
+        QTest::newRow("small file") << "file" << "" << small;
+        QTest::newRow("empty file") << "empty" << "" << small;
+        QTest::newRow("at the limit") << "limit" << "" << small;
+        QTest::newRow("above the limit") << "large" << "larger than" << small;
+        QTest::newRow("at a limit of many chunks") << "limit" << "" << manyChunks;
+        QTest::newRow("above a limit of many chunks") << "large" << "larger than" << manyChunks;
+        QTest::newRow("missing") << "missing" << "no such file" << small;
+        QTest::newRow("folder") << "folder" << "folder" << small;
+        QTest::newRow("endless device") << "/dev/zero" << "not a regular file" << small;
+        QTest::newRow("FIFO without a writer") << "fifo" << "not a regular file" << small;
     }
 
     void readOnlyTakesRegularFiles()
     {
         QFETCH(QString, kind);
         QFETCH(QString, refusal);
+        QFETCH(qsizetype, limit);
         QTemporaryDir dir;
-        const qsizetype limit = 64;
         QString path = dir.filePath(QStringLiteral("input"));
         const auto write = [&path](const QByteArray &bytes) {
             QFile file(path);
@@ -104,10 +109,11 @@ private slots:
         QByteArray content;
         if (kind == QLatin1String("file"))
             content = "[1]";
-        else if (kind == QLatin1String("limit"))
-            content = QByteArray(limit, 'x');
-        else if (kind == QLatin1String("large"))
-            content = QByteArray(limit + 1, 'x');
+        else if (kind == QLatin1String("limit") || kind == QLatin1String("large")) {
+            content.resize(kind == QLatin1String("limit") ? limit : limit + 1);
+            for (qsizetype i = 0; i < content.size(); ++i)
+                content[i] = char('a' + i % 26); // a misplaced chunk would show
+        }
         if (kind == QLatin1String("file") || kind == QLatin1String("empty") || kind == QLatin1String("limit")
             || kind == QLatin1String("large"))
             QVERIFY(write(content));

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace pelmar::userfile {
 
 namespace {
@@ -50,11 +52,21 @@ std::optional<QByteArray> read(const QString &path, QString *error, qsizetype ma
         return std::nullopt;
     }
     // The file may have grown since it was looked at (or be one of those
-    // that report no size): read one byte more than allowed to tell.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, file.errorString());
-        return std::nullopt;
+    // that report no size): read up to one byte more than allowed to tell.
+    // In chunks, so a small file costs a small buffer and not the whole
+    // limit up front.
+    constexpr qsizetype chunkBytes = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(std::min(info.size(), maxBytes) + 1);
+    while (bytes.size() <= maxBytes) {
+        const QByteArray chunk = file.read(std::min(chunkBytes, maxBytes + 1 - bytes.size()));
+        if (file.error() != QFileDevice::NoError) {
+            setError(error, file.errorString());
+            return std::nullopt;
+        }
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
     }
     if (bytes.size() > maxBytes) {
         setError(error, tooLarge);
