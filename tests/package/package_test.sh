@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The Debian package, end to end on this machine: its desktop entry and
+# AppStream metadata validate, lintian reports no error, it installs with
+# dpkg, both programs run from /usr/bin, every file it promises is in place,
+# the bash completion completes, and removing it removes every file again.
+#
+#   package_test.sh [pelmar_<version>_amd64.deb]
+#
+# Without an argument scripts/package.sh makes the package first. Needs root
+# (exit status 77, "skipped", without it) and refuses to run where pelmar is
+# already installed, so it never replaces or removes a real installation.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "SKIP: the package test installs and removes a package; run it as root"
+    exit 77
+fi
+if dpkg-query -W -f='${Status}' pelmar 2>/dev/null | grep -q 'installed'; then
+    echo "FAIL: pelmar is already installed here; remove it first (dpkg -r pelmar)" >&2
+    exit 1
+fi
+for tool in appstreamcli desktop-file-validate lintian dpkg-deb; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (scripts/deps.sh --package)" >&2; exit 1; }
+done
+
+deb=${1:-}
+if [[ -z "$deb" ]]; then
+    deb=$(bash "$root/scripts/package.sh" | tail -n 1)
+fi
+[[ -f "$deb" ]] || { echo "FAIL: no package at \"$deb\"" >&2; exit 1; }
+deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelmar-package-test.XXXXXX")
+installed_by_us=0
+cleanup() {
+    if [[ $installed_by_us -eq 1 ]]; then
+        dpkg -r pelmar >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+step() { echo "== $*"; }
+
+version=$(dpkg-deb -f "$deb" Version)
+step "package $(basename "$deb"), version $version, $(du -k "$deb" | cut -f1) KiB"
+[[ "$(basename "$deb")" == "pelmar_${version}_amd64.deb" ]] || fail "file name is not pelmar_${version}_amd64.deb"
+dpkg-deb -x "$deb" "$work/tree"
+
+# Everything the package promises, as absolute paths once installed.
+app_id=io.pelmar.Pelmar
+expected=(
+    /usr/bin/pelmar
+    /usr/bin/pelmarctl
+    /usr/share/applications/$app_id.desktop
+    /usr/share/metainfo/$app_id.metainfo.xml
+    /usr/share/icons/hicolor/scalable/apps/$app_id.svg
+    /usr/lib/udev/rules.d/70-pelmar.rules
+    /usr/share/man/man1/pelmar.1.gz
+    /usr/share/man/man1/pelmarctl.1.gz
+    /usr/share/bash-completion/completions/pelmarctl
+    /usr/share/doc/pelmar/copyright
+    /usr/share/doc/pelmar/changelog.Debian.gz
+)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+
+step "contents"
+for path in "${expected[@]}"; do
+    [[ -f "$work/tree$path" ]] || fail "$path is not in the package"
+done
+for size in 16 22 24 32 48 64 128 256; do
+    png=$work/tree/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    [[ -f "$png" ]] && ! file "$png" | grep -q "PNG image data, $size x $size," &&
+        fail "the ${size}x${size} icon is $(file -b "$png")"
+done
+
+step "desktop-file-validate"
+desktop-file-validate "$work/tree/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+
+step "appstreamcli validate --no-net"
+appstreamcli validate --no-net "$work/tree/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
+
+# Software centres offer the package for exactly the mice the udev rule opens.
+step "modaliases match the udev rule"
+rule_vendors=$(grep -v '^#' "$work/tree/usr/lib/udev/rules.d/70-pelmar.rules" |
+    sed -n 's/.*ATTRS{idVendor}=="\([0-9a-fA-F]*\)".*/\1/p' | tr 'a-f' 'A-F' | sort -u)
+metainfo_vendors=$(sed -n 's|.*<modalias>usb:v\([0-9A-F]*\)p\*</modalias>.*|\1|p' \
+    "$work/tree/usr/share/metainfo/$app_id.metainfo.xml" | sort -u)
+[[ -n "$rule_vendors" && "$rule_vendors" == "$metainfo_vendors" ]] ||
+    fail "udev rule vendors [${rule_vendors//$'\n'/ }] but metainfo modaliases [${metainfo_vendors//$'\n'/ }]"
+
+step "lintian"
+lintian --info --display-info --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+cat "$work/lintian.txt"
+if grep -q '^E: ' "$work/lintian.txt"; then
+    fail "lintian reports errors"
+fi
+
+step "dpkg -i"
+installed_by_us=1
+dpkg -i "$deb" || fail "dpkg -i"
+
+step "installed files"
+for path in "${expected[@]}"; do
+    [[ -f "$path" ]] || { fail "$path missing after dpkg -i"; continue; }
+    owner=$(dpkg -S "$path" 2>/dev/null | cut -d: -f1)
+    [[ "$owner" == "pelmar" ]] || fail "$path belongs to \"$owner\", not pelmar"
+done
+
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
+step "/usr/bin/pelmar --version"
+got=$(cd / && env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen \
+    PELMAR_DATA_DIR="$work/data" /usr/bin/pelmar --version 2>&1) || fail "pelmar --version exited with $?"
+echo "$got"
+[[ "$got" == "Pelmar ${version%%-*}" ]] || fail "pelmar --version printed \"$got\""
+
+step "/usr/bin/pelmarctl --simulate info"
+got=$(cd / && env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" \
+    PELMAR_DATA_DIR="$work/data" /usr/bin/pelmarctl --simulate --lang en_US info 2>&1) || fail "pelmarctl --simulate info exited with $?"
+echo "$got"
+grep -q '1\.0\.3' <<<"$got" || fail "pelmarctl info shows no firmware version"
+
+step "bash completion"
+completions=$(bash --norc --noprofile -c '
+    source /usr/share/bash-completion/completions/pelmarctl
+    COMP_WORDS=(pelmarctl --simulate in); COMP_CWORD=2; COMP_LINE="pelmarctl --simulate in"; COMP_POINT=${#COMP_LINE}
+    _pelmarctl pelmarctl in --simulate
+    printf "%s\n" "${COMPREPLY[@]}"' 2>&1) || fail "the completion script failed: $completions"
+[[ "$completions" == "info" ]] || fail "\"pelmarctl --simulate in<Tab>\" completed to \"$completions\""
+
+step "dpkg -r"
+dpkg -r pelmar || fail "dpkg -r"
+installed_by_us=0
+while IFS= read -r path; do
+    [[ -e "$path" || -L "$path" ]] && fail "$path is still there after dpkg -r"
+done < <(cd "$work/tree" && find . ! -type d | sed 's|^\.||')
+
+if ((failures > 0)); then
+    echo "package test: $failures failure(s)" >&2
+    exit 1
+fi
+echo "package test: passed"
