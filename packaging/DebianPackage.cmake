@@ -13,8 +13,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PELMAR_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PELMAR_HOMEPAGE})
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[configuration utility for a wireless gaming mouse
-Pelmar configures a wireless gaming mouse that connects by USB cable or
+# CPack puts the summary on the first line, before the long description.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration utility for a wireless gaming mouse")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Pelmar configures a wireless gaming mouse that connects by USB cable or
 through its 2.4 GHz receiver: DPI levels, button assignments, macros,
 report rate, sleep time and sensor options. Every change is written at
 once to the mouse's own memory. Named profiles are kept on the computer.

@@ -66,7 +66,7 @@ expected=(
     /usr/share/man/man1/pelmarctl.1.gz
     /usr/share/bash-completion/completions/pelmarctl
     /usr/share/doc/pelmar/copyright
-    /usr/share/doc/pelmar/changelog.Debian.gz
+    /usr/share/doc/pelmar/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -98,7 +98,7 @@ metainfo_vendors=$(sed -n 's|.*<modalias>usb:v\([0-9A-F]*\)p\*</modalias>.*|\1|p
     fail "udev rule vendors [${rule_vendors//$'\n'/ }] but metainfo modaliases [${metainfo_vendors//$'\n'/ }]"
 
 step "lintian"
-lintian --info --display-info --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+lintian --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
 if grep -q '^E: ' "$work/lintian.txt"; then
     fail "lintian reports errors"
