@@ -35,7 +35,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pelmar-package-test.XXXXXX")
 installed_by_us=0
 cleanup() {
     if [[ $installed_by_us -eq 1 ]]; then
-        dpkg -r pelmar >/dev/null 2>&1 || true
+        dpkg -P pelmar >/dev/null 2>&1 || true
     fi
     rm -rf "$work"
 }
@@ -97,6 +97,54 @@ metainfo_vendors=$(sed -n 's|.*<modalias>usb:v\([0-9A-F]*\)p\*</modalias>.*|\1|p
 [[ -n "$rule_vendors" && "$rule_vendors" == "$metainfo_vendors" ]] ||
     fail "udev rule vendors [${rule_vendors//$'\n'/ }] but metainfo modaliases [${metainfo_vendors//$'\n'/ }]"
 
+# The maintainer scripts, run as dpkg runs them, against a stand-in udevadm
+# that records its calls: with udev running (its control socket present, in a
+# private mount namespace) and without; udevadm failing must not fail dpkg.
+step "maintainer scripts"
+dpkg-deb -e "$deb" "$work/control"
+mkdir "$work/shim"
+cat >"$work/shim/udevadm" <<'SHIM'
+#!/bin/sh
+echo "$*" >>"$UDEVADM_LOG"
+exit "${UDEVADM_STATUS:-0}"
+SHIM
+chmod 755 "$work/shim/udevadm"
+reload_calls="control --reload-rules
+trigger --subsystem-match=hidraw --action=change"
+# script, argument, udev running (1/0), udevadm exit status, expected calls
+cases=(
+    "postinst|configure|1|0|$reload_calls"
+    "postinst|configure|1|1|$reload_calls"
+    "postinst|configure|0|0|"
+    "postinst|abort-upgrade|1|0|"
+    "postrm|remove|1|0|$reload_calls"
+    "postrm|purge|1|0|$reload_calls"
+    "postrm|remove|0|0|"
+    "postrm|upgrade|1|0|"
+)
+if unshare --mount true 2>/dev/null; then
+    for case_line in "${cases[@]}"; do
+        IFS='|' read -r script argument udev_running udevadm_status expected_calls <<<"${case_line%%$'\n'*}"
+        expected_calls=${case_line#*|*|*|*|}
+        log=$work/udevadm.log
+        : >"$log"
+        status=0
+        UDEVADM_LOG=$log UDEVADM_STATUS=$udevadm_status PATH="$work/shim:/usr/sbin:/usr/bin:/sbin:/bin" \
+            unshare --mount sh -c '
+                mount -t tmpfs tmpfs /run
+                if [ "$1" = 1 ]; then
+                    mkdir /run/udev
+                    python3 -c "import socket; socket.socket(socket.AF_UNIX).bind(\"/run/udev/control\")"
+                fi
+                sh "$2" "$3"' sh "$udev_running" "$work/control/$script" "$argument" || status=$?
+        [[ $status -eq 0 ]] || fail "$script $argument (udev running: $udev_running) exited with $status"
+        [[ "$(cat "$log")" == "$expected_calls" ]] ||
+            fail "$script $argument (udev running: $udev_running, udevadm status $udevadm_status) called udevadm with [$(cat "$log")]"
+    done
+else
+    echo "SKIP: no private mount namespace here (unshare --mount), the maintainer scripts run only under dpkg below"
+fi
+
 step "lintian"
 lintian --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
@@ -139,6 +187,10 @@ completions=$(bash --norc --noprofile -c '
 
 step "dpkg -r"
 dpkg -r pelmar || fail "dpkg -r"
+# The package has no configuration files, so nothing of it may be left.
+state=$(dpkg-query -W -f='${db:Status-Status}' pelmar 2>/dev/null || true)
+[[ -z "$state" || "$state" == "not-installed" ]] ||
+    fail "dpkg still knows pelmar after dpkg -r: $(dpkg-query -W -f='${Status}' pelmar 2>&1)"
 installed_by_us=0
 while IFS= read -r path; do
     [[ -e "$path" || -L "$path" ]] && fail "$path is still there after dpkg -r"
