@@ -187,14 +187,15 @@ completions=$(bash --norc --noprofile -c '
 
 step "dpkg -r"
 dpkg -r pelmar || fail "dpkg -r"
-# The package has no configuration files, so nothing of it may be left.
-state=$(dpkg-query -W -f='${db:Status-Status}' pelmar 2>/dev/null || true)
-[[ -z "$state" || "$state" == "not-installed" ]] ||
-    fail "dpkg still knows pelmar after dpkg -r: $(dpkg-query -W -f='${Status}' pelmar 2>&1)"
-installed_by_us=0
 while IFS= read -r path; do
     [[ -e "$path" || -L "$path" ]] && fail "$path is still there after dpkg -r"
 done < <(cd "$work/tree" && find . ! -type d | sed 's|^\.||')
+# dpkg keeps the postrm for a purge; the purge must leave no trace.
+dpkg -P pelmar >/dev/null || fail "dpkg -P"
+state=$(dpkg-query -W -f='${db:Status-Status}' pelmar 2>/dev/null || true)
+[[ -z "$state" || "$state" == "not-installed" ]] ||
+    fail "dpkg still knows pelmar after dpkg -r and -P: $(dpkg-query -W -f='${Status}' pelmar 2>&1)"
+installed_by_us=0
 
 if ((failures > 0)); then
     echo "package test: $failures failure(s)" >&2
