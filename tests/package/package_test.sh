@@ -145,6 +145,32 @@ else
     echo "SKIP: no private mount namespace here (unshare --mount), the maintainer scripts run only under dpkg below"
 fi
 
+# Qt loads QML modules at run time, so shlibdeps cannot see them: every module
+# the screens import (and what those modules import in turn) must come from a
+# package named in Depends.
+step "QML imports are covered by Depends"
+qml_dir=$(/usr/lib/qt6/bin/qtpaths6 --query QT_INSTALL_QML 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/qml)
+depends=" $(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/,/ /g') "
+pending=$(grep -rhoE '^[[:space:]]*import [A-Z][A-Za-z0-9.]*' "$root/src/ui" --include='*.qml' | awk '{print $2}' | sort -u)
+seen=" Pelmar "
+while [[ -n "$pending" ]]; do
+    next=
+    for module in $pending; do
+        [[ "$seen" == *" $module "* ]] && continue
+        seen+="$module "
+        qmldir=$qml_dir/${module//.//}/qmldir
+        owner=$(dpkg -S "$qmldir" 2>/dev/null | head -n 1 | cut -d: -f1)
+        if [[ -z "$owner" ]]; then
+            fail "QML module $module: no package holds $qmldir"
+            continue
+        fi
+        [[ "$depends" == *" $owner "* ]] || fail "QML module $module comes from $owner, which Depends does not name"
+        next+=" $(sed -nE 's/^(import|depends) ([A-Za-z][A-Za-z0-9.]*).*/\2/p' "$qmldir")"
+    done
+    pending=$next
+done
+echo "modules:$seen"
+
 step "lintian"
 lintian --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
