@@ -88,6 +88,14 @@ desktop-file-validate "$work/tree/usr/share/applications/$app_id.desktop" || fai
 step "appstreamcli validate --no-net"
 appstreamcli validate --no-net "$work/tree/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
 
+# The metadata's screenshots are the pictures in docs/screenshots, published.
+step "screenshots named in the metadata exist"
+shots=$(sed -n 's|.*<image>.*/\([^/<]*\.png\)</image>.*|\1|p' "$work/tree/usr/share/metainfo/$app_id.metainfo.xml")
+[[ -n "$shots" ]] || fail "the metadata names no screenshot"
+for shot in $shots; do
+    [[ -f "$root/docs/screenshots/$shot" ]] || fail "screenshot $shot is not in docs/screenshots"
+done
+
 # Software centres offer the package for exactly the mice the udev rule opens.
 step "modaliases match the udev rule"
 rule_vendors=$(grep -v '^#' "$work/tree/usr/lib/udev/rules.d/70-pelmar.rules" |
