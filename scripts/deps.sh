@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Pelmar needs to build, test and run.
 # Installs nothing when everything is already there.
-#   --fuzz  also clang and its libFuzzer runtime, for scripts/fuzz.sh
+#   --fuzz     also clang and its libFuzzer runtime, for scripts/fuzz.sh
+#   --package  also the tools that check the Debian package (tests/package)
 set -euo pipefail
 
 packages=(
@@ -15,9 +16,13 @@ packages=(
     xvfb xauth xdotool imagemagick libgl1-mesa-dri fonts-dejavu-core fonts-noto-cjk
 )
 
-if [[ "${1:-}" == "--fuzz" ]]; then
-    packages+=(clang libclang-rt-14-dev)
-fi
+for option in "$@"; do
+    case "$option" in
+        --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        --package) packages+=(lintian appstream desktop-file-utils dpkg-dev file) ;;
+        *) echo "deps.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
