@@ -6,6 +6,8 @@
 #include "home/ParticleBackground.h"
 #include "storage/KeyValueStore.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
@@ -35,6 +37,15 @@ QStringList cardNames(const ScreenHarness &ui)
             names << ScreenHarness::textOf(item);
     }
     return names;
+}
+
+// The card that holds the shown product name.
+QQuickItem *cardOf(const ScreenHarness &ui)
+{
+    QQuickItem *item = ui.find(QStringLiteral("cardName"));
+    while (item && !item->objectName().startsWith(QLatin1String("productCard_")))
+        item = item->parentItem();
+    return item;
 }
 
 SimulatedMousePreset namedMouse(const QString &productName, int vendorId = 0xA8A5)
@@ -261,6 +272,45 @@ private slots:
         QTRY_COMPARE(ui.router->page(), Router::Page::Settings);
         QCOMPARE(ui.router->address(), QStringLiteral("/detail?productName=Mouse%20%26%20Co%2F1"));
         QCOMPARE(ui.router->productName(), QStringLiteral("Mouse & Co/1"));
+    }
+
+    void keyboardAndScreenReaderOpenACard_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("Space") << "space";
+        QTest::newRow("screen reader's press") << "press";
+    }
+
+    void keyboardAndScreenReaderOpenACard()
+    {
+        QFETCH(QString, how);
+        ScreenHarness ui;
+        ui.addMouse(namedMouse(QStringLiteral("Keyboard Mouse")));
+        LOAD_SCREENS(ui);
+        QTRY_COMPARE(cardNames(ui).size(), 1);
+        QQuickItem *card = cardOf(ui);
+        QVERIFY(card);
+
+        QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(card);
+        QVERIFY(a11y);
+        QCOMPARE(a11y->role(), QAccessible::Button);
+        QCOMPARE(a11y->text(QAccessible::Name), QStringLiteral("Keyboard Mouse"));
+
+        // Tab reaches the card like any other control of the screen.
+        for (int i = 0; i < 8 && !card->hasActiveFocus(); ++i)
+            QTest::keyClick(ui.window, Qt::Key_Tab);
+        QVERIFY(card->hasActiveFocus());
+        QVERIFY(card->property("lifted").toBool());
+
+        if (how == QLatin1String("enter"))
+            QTest::keyClick(ui.window, Qt::Key_Return);
+        else if (how == QLatin1String("space"))
+            QTest::keyClick(ui.window, Qt::Key_Space);
+        else
+            a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(ui.router->page(), Router::Page::Settings);
+        QCOMPARE(ui.router->productName(), QStringLiteral("Keyboard Mouse"));
     }
 
     void backgroundRunsOnlyWhileShown()

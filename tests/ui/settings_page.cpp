@@ -6,6 +6,8 @@
 #include "session/DeviceSession.h"
 #include "settings/SettingsPageModel.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(PelmarPlugin)
@@ -159,15 +161,31 @@ private slots:
         QTRY_COMPARE(indicatorIcon(ui, QStringLiteral("batteryIndicator")), QStringLiteral("/svgs/battery_charge.svg"));
     }
 
-    void tabClickSelectsAndTellsTheSession()
+    void tabSelectsAndTellsTheSession_data()
     {
+        QTest::addColumn<bool>("byScreenReader");
+        QTest::newRow("click") << false;
+        QTest::newRow("screen reader's press") << true;
+    }
+
+    void tabSelectsAndTellsTheSession()
+    {
+        QFETCH(bool, byScreenReader);
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle());
         LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
         QTRY_VERIFY(frameShown(ui));
         SettingsPageModel *model = pageModel(ui);
-        ui.click(ui.find(QStringLiteral("tab_mousedpi")));
+        QQuickItem *tab = ui.find(QStringLiteral("tab_mousedpi"));
+        if (byScreenReader) {
+            QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(tab);
+            QVERIFY(a11y && a11y->actionInterface());
+            QCOMPARE(a11y->role(), QAccessible::PageTab);
+            a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            ui.click(tab);
+        }
         QCOMPARE(model->session()->currentTab(), QStringLiteral("mousedpi"));
         QVERIFY(visibleItem(ui, QStringLiteral("screen_mousedpi")));
         QVERIFY(!visibleItem(ui, QStringLiteral("screen_mousekey")));
@@ -264,14 +282,37 @@ private slots:
         QTRY_COMPARE(ui.router->page(), Router::Page::Home);
     }
 
+    void headerBackControlGoesHome_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("Tab, then Enter") << "keyboard";
+        QTest::newRow("screen reader's press") << "press";
+    }
+
     void headerBackControlGoesHome()
     {
+        QFETCH(QString, how);
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle());
         LOAD_SCREENS(ui);
         QVERIFY(openFromCard(ui));
         QTRY_VERIFY(frameShown(ui));
-        ui.click(ui.find(QStringLiteral("headerTitle")));
+        QQuickItem *back = ui.find(QStringLiteral("backControl"));
+        QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(back);
+        QVERIFY(a11y);
+        QCOMPARE(a11y->role(), QAccessible::Button);
+        QCOMPARE(a11y->text(QAccessible::Name), QStringLiteral("我的设备"));
+        if (how == QLatin1String("click")) {
+            ui.click(ui.find(QStringLiteral("headerTitle")));
+        } else if (how == QLatin1String("keyboard")) {
+            for (int i = 0; i < 30 && !back->hasActiveFocus(); ++i)
+                QTest::keyClick(ui.window, Qt::Key_Tab);
+            QVERIFY(back->hasActiveFocus());
+            QTest::keyClick(ui.window, Qt::Key_Return);
+        } else {
+            a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
         QTRY_COMPARE(ui.router->page(), Router::Page::Home);
         QCOMPARE(ui.router->historyLength(), 1);
     }

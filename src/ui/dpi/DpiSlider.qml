@@ -23,6 +23,10 @@ Slider {
     value: dpiModel.sliderValue
     activeFocusOnTab: true
     Accessible.role: Accessible.Slider
+    // Qt's accessibility bridge reads a slider's range from these names,
+    // not from `from` and `to`; without them a screen reader hears 0 to 0.
+    readonly property real minimumValue: from
+    readonly property real maximumValue: to
     Accessible.name: { I18n.revision; return I18n.plain("dpiSliderName") }
 
     onMoved: dpiModel.dragSlider(Math.round(value))

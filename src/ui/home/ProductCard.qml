@@ -3,15 +3,26 @@ import QtQuick.Controls.Basic
 import Pelmar
 
 // One granted mouse on the home screen: its name (or "未知设备") and the
-// product picture. It rises a little under the pointer; a click opens it.
+// product picture. It rises a little under the pointer or with the keyboard
+// focus; a click, Enter or Space, or a screen reader's press opens it.
 Item {
     id: card
 
     required property string address
     required property string productName
+    readonly property string shownName: productName.length > 0 ? productName : "未知设备"
+    readonly property bool lifted: hover.hovered || activeFocus
     signal opened()
 
     objectName: "productCard_" + address
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: shownName
+    Accessible.focusable: true
+    Accessible.onPressAction: card.opened()
+    Keys.onReturnPressed: card.opened()
+    Keys.onEnterPressed: card.opened()
+    Keys.onSpacePressed: card.opened()
     width: 240 + 2 * 16
     height: body.height + 2 * 16
 
@@ -29,11 +40,11 @@ Item {
         id: body
         objectName: "cardBody"
         x: 16
-        y: 16 - (hover.hovered ? 5 : 0)
+        y: 16 - (card.lifted ? 5 : 0)
         width: 240
         height: content.implicitHeight + 2 * 24
         radius: 8
-        color: hover.hovered ? Qt.rgba(75 / 255, 85 / 255, 99 / 255, 0.3) : Qt.rgba(1, 1, 1, 0.16)
+        color: card.lifted ? Qt.rgba(75 / 255, 85 / 255, 99 / 255, 0.3) : Qt.rgba(1, 1, 1, 0.16)
 
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
@@ -44,7 +55,7 @@ Item {
         Item {
             objectName: "cardGlow"
             anchors.fill: parent
-            visible: hover.hovered
+            visible: card.lifted
 
             Repeater {
                 model: [0.45, 0.35, 0.27, 0.19, 0.13, 0.085, 0.052, 0.03]
@@ -72,11 +83,11 @@ Item {
                 objectName: "cardName"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: card.productName.length > 0 ? card.productName : "未知设备"
+                text: card.shownName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: hover.hovered ? Qt.rgba(249 / 255, 250 / 255, 251 / 255, 1)
+                color: card.lifted ? Qt.rgba(249 / 255, 250 / 255, 251 / 255, 1)
                                      : Qt.rgba(245 / 255, 245 / 255, 244 / 255, 1)
                 font.family: Theme.fontFamily
                 font.pixelSize: 20

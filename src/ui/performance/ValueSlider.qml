@@ -27,6 +27,10 @@ Column {
         value: box.shownValue
         activeFocusOnTab: true
         Accessible.role: Accessible.Slider
+        // Qt's accessibility bridge reads a slider's range from these names,
+        // not from `from` and `to`; without them a screen reader hears 0 to 0.
+        readonly property real minimumValue: from
+        readonly property real maximumValue: to
         Accessible.name: box.accessibleName
         onMoved: box.dragged(Math.round(value))
         onPressedChanged: if (!pressed) box.released(Math.round(value))

@@ -28,13 +28,26 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
 
+        // Reached with Tab and pressed with Enter or Space like a button, and
+        // a screen reader reads and presses it as one.
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: headerTitle.text
+        Accessible.focusable: true
+        Accessible.onPressAction: header.backRequested()
+        Keys.onReturnPressed: header.backRequested()
+        Keys.onEnterPressed: header.backRequested()
+        Keys.onSpacePressed: header.backRequested()
+
         Image {
             source: "../assets/svgs/arrow-left.svg"
             sourceSize: Qt.size(24, 24)
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            id: headerTitle
             objectName: "headerTitle"
+            font.underline: backArea.activeFocus
             text: { I18n.revision; return I18n.plain("myEquipment") }
             textFormat: Text.PlainText
             color: "white"

@@ -60,7 +60,9 @@ Item {
                 Repeater {
                     id: tabRepeater
                     model: tabs.tabModel
-                    delegate: AbstractButton {
+                    // TabButton, so that a screen reader is told these are tabs:
+                    // a plain button would answer as a push button.
+                    delegate: TabButton {
                         id: tab
                         required property var modelData
                         required property int index
@@ -71,6 +73,10 @@ Item {
                         Accessible.role: Accessible.PageTab
                         Accessible.name: text
                         Accessible.selected: selected
+                        checked: selected
+                        // A screen reader's press: the control itself does not
+                        // turn it into a click.
+                        Accessible.onPressAction: tabs.selectTab(index)
                         activeFocusOnTab: true
                         Keys.onLeftPressed: tabs.stepTab(index, -1)
                         Keys.onRightPressed: tabs.stepTab(index, 1)

@@ -115,6 +115,10 @@ private slots:
         QCOMPARE(slider->role(), QAccessible::Slider);
         QVERIFY(slider->valueInterface());
         QCOMPARE(slider->valueInterface()->currentValue().toInt(), 1200);
+        // The range too, or a screen reader hears "0 to 0".
+        QCOMPARE(slider->valueInterface()->minimumValue().toInt(), model->min());
+        QCOMPARE(slider->valueInterface()->maximumValue().toInt(), model->max());
+        QVERIFY(model->max() > model->min());
 
         // Arrow keys on a radio button move the selection and write it.
         QQuickItem *radioItem = ui.find(QStringLiteral("dpiRadio1"));
