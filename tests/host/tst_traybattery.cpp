@@ -1,17 +1,11 @@
 #include "host/Tray.h"
 #include "host/TrayBattery.h"
 
-#include "device/hid/HidRegistry.h"
-#include "device/link/DeviceLinkContext.h"
-#include "device/sim/MouseFirmware.h"
-#include "device/sim/SimulatedBackend.h"
-#include "i18n/LanguageService.h"
+#include "../session/SessionRig.h"
 #include "session/BatteryWatch.h"
-#include "storage/KeyValueStore.h"
 
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
 
 using pelmar::sim::MouseFirmware;
@@ -20,21 +14,10 @@ using pelmar::sim::SimulatedMousePreset;
 namespace {
 
 // The tray over a battery watch of one granted simulated mouse on its receiver.
-struct TrayRig
+struct TrayRig : SessionRig
 {
-    TrayRig()
-    {
-        i18n.setTrayLanguageCommand([](const QString &) { return true; });
-        mouse = backend.addMouse(SimulatedMousePreset::dongle());
-        registry.grant(backend.device(mouse));
-    }
+    TrayRig() { mouse = addMouse(SimulatedMousePreset::dongle()); }
 
-    QTemporaryDir dir;
-    pelmar::sim::SimulatedBackend backend;
-    pelmar::KeyValueStore storage{dir.path()};
-    pelmar::HidRegistry registry{backend, storage};
-    pelmar::DeviceLinkContext link{registry};
-    pelmar::LanguageService i18n{storage};
     pelmar::BatteryWatch watch{registry, link};
     pelmar::Tray tray;
     pelmar::TrayBattery trayBattery{tray, watch, i18n};
