@@ -1,6 +1,7 @@
 #include "host/Host.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QGuiApplication>
 #include <QPointer>
@@ -65,6 +66,7 @@ class TestHostWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void windowFollowsTheWindowTable();
     void storesDarkColourMode();
     void closeHidesAndTrayBringsTheSamePageBack();
@@ -78,7 +80,17 @@ private slots:
     void brokenWindowFailsStartUp();
     void demoModeAddsSimulatedMouseMenuAboveQuit_data();
     void demoModeAddsSimulatedMouseMenuAboveQuit();
+
+private:
+    QTemporaryDir m_config;
 };
+
+void TestHostWindow::initTestCase()
+{
+    // The tray's start-at-login item looks at the autostart folder: not the user's.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
 
 void TestHostWindow::windowFollowsTheWindowTable()
 {
@@ -267,7 +279,7 @@ void TestHostWindow::demoModeAddsSimulatedMouseMenuAboveQuit()
         QCOMPARE(actions.last()->text(), quitText);
     }
 
-    // Without the demo the menu is the quit item alone.
+    // Without the demo the menu is the start-at-login item and the quit item.
     QTemporaryDir plainDir;
     Host::Environment plain = environment;
     plain.dataDirectory = plainDir.path();
@@ -275,7 +287,11 @@ void TestHostWindow::demoModeAddsSimulatedMouseMenuAboveQuit()
     Host plainHost(HostOptions{}, plain);
     QVERIFY2(plainHost.createWindow(&error) && plainHost.setUp(&error), qPrintable(error));
     QVERIFY(!plainHost.devices().demoMouse());
-    QCOMPARE(plainHost.tray()->menu()->actions().size(), 1);
+    const QList<QAction *> plainActions = plainHost.tray()->menu()->actions();
+    QCOMPARE(plainActions.size(), 3);
+    QCOMPARE(plainActions.first()->objectName(), QStringLiteral("autostart"));
+    QVERIFY(plainActions.at(1)->isSeparator());
+    QCOMPARE(plainActions.last(), plainHost.tray()->quitAction());
 }
 
 QTEST_MAIN(TestHostWindow)

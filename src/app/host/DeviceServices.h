@@ -35,6 +35,7 @@ public:
     DeviceServices &operator=(const DeviceServices &) = delete;
 
     HidRegistry &registry() const { return *m_registry; }
+    DeviceLinkContext &link() const { return *m_link; }
     // Null unless the backend is the simulated one.
     DemoMouse *demoMouse() const { return m_demoMouse.get(); }
 

@@ -4,6 +4,7 @@
 #include "common/Logging.h"
 #include "demo/DemoMenu.h"
 #include "demo/DemoMouse.h"
+#include "host/AutostartItem.h"
 #include "host/StartupTrace.h"
 #include "i18n/I18nSingleton.h"
 
@@ -39,6 +40,7 @@ Host::Host(const HostOptions &options, const Environment &environment, QObject *
     , m_devices(std::make_unique<DeviceServices>(
           environment.deviceBackend.value_or(DeviceServices::backendFor(options.demo)), m_store, m_language,
           options.demoModel))
+    , m_batteryWatch(m_devices->registry(), m_devices->link())
 {
     I18nSingleton::setInstance(&m_language);
     m_language.setTrayLanguageCommand([this](const QString &lang) { return updateTrayLanguage(lang); });
@@ -66,6 +68,11 @@ bool Host::createWindow(QString *error)
         for (const QQmlError &warning : warnings)
             loadErrors.append(warning.toString());
     });
+    const bool hidden = startsHidden(m_options.hidden, m_environment.trayAvailable);
+    if (m_options.hidden && !hidden)
+        qCInfo(lcHost) << "--hidden, but there is no tray to come back from: showing the window";
+    if (hidden)
+        m_engine.setInitialProperties({{QStringLiteral("visible"), false}});
     m_engine.load(m_environment.mainQml);
     disconnect(collect);
     StartupTrace::step("QML loaded");
@@ -78,7 +85,8 @@ bool Host::createWindow(QString *error)
                                                : loadErrors.join(QLatin1String("; ")));
         return false;
     }
-    window->requestActivate();
+    if (!hidden)
+        window->requestActivate();
     // frameSwapped may come from a render thread: log on the main thread.
     connect(
         window, &QQuickWindow::frameSwapped, this,
@@ -89,10 +97,13 @@ bool Host::createWindow(QString *error)
 
 bool Host::setUp(QString *error)
 {
-    Tray::MenuExtension demoMenu;
-    if (DemoMouse *mouse = m_devices->demoMouse())
-        demoMenu = [mouse](QMenu &menu, const QString &lang) { addDemoMenu(menu, *mouse, lang); };
-    m_tray = std::make_unique<Tray>(m_environment.trayImagePath, std::move(demoMenu));
+    DemoMouse *demoMouse = m_devices->demoMouse();
+    Tray::MenuExtension menuExtension = [demoMouse](QMenu &menu, const QString &lang) {
+        if (demoMouse)
+            addDemoMenu(menu, *demoMouse, lang);
+        addAutostartItem(menu, lang);
+    };
+    m_tray = std::make_unique<Tray>(m_environment.trayImagePath, std::move(menuExtension));
     if (!m_tray->quitAction() || m_tray->icon()->contextMenu() != m_tray->menu()) {
         m_tray.reset();
         *error = QStringLiteral("the tray menu could not be created");
@@ -111,6 +122,9 @@ bool Host::setUp(QString *error)
     }
 
     m_language.apply();
+
+    m_trayBattery = std::make_unique<TrayBattery>(*m_tray, m_batteryWatch, m_language);
+    m_batteryWatch.start();
     return true;
 }
 

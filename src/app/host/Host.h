@@ -4,7 +4,9 @@
 #include "host/HideOnClose.h"
 #include "host/HostOptions.h"
 #include "host/Tray.h"
+#include "host/TrayBattery.h"
 #include "i18n/LanguageService.h"
+#include "session/BatteryWatch.h"
 #include "storage/KeyValueStore.h"
 
 #include <QElapsedTimer>
@@ -56,11 +58,16 @@ public:
                   QObject *parent = nullptr);
     ~Host() override;
 
-    // Creates the main window from the QML module (visible and focused).
+    // Whether the window starts hidden: only when asked to and a tray gives
+    // the way back to it.
+    static bool startsHidden(bool hiddenRequested, bool trayAvailable) { return hiddenRequested && trayAvailable; }
+
+    // Creates the main window from the QML module: visible and focused, or
+    // hidden when startsHidden().
     bool createWindow(QString *error);
     // The set-up step: builds the tray, then attaches close-to-hide to the
     // window labelled "main", then applies the stored language (which sets
-    // the tray text).
+    // the tray text), then starts the battery watch behind the tray's tooltip.
     bool setUp(QString *error);
 
     // The line written to standard error when createWindow() or setUp() fails.
@@ -74,6 +81,7 @@ public:
     QQmlApplicationEngine &engine() { return m_engine; }
     bool demoMode() const { return m_options.demo; }
     DeviceServices &devices() { return *m_devices; }
+    BatteryWatch &batteryWatch() { return m_batteryWatch; }
     bool closeHidesWindow() const { return m_environment.trayAvailable; }
 
     // The update_tray_language command.
@@ -103,7 +111,9 @@ private:
     // Before the engine: pages reach the devices while they are destroyed.
     std::unique_ptr<DeviceServices> m_devices;
     HideOnClose m_hideOnClose;
+    BatteryWatch m_batteryWatch;
     std::unique_ptr<Tray> m_tray;
+    std::unique_ptr<TrayBattery> m_trayBattery;
     QQmlApplicationEngine m_engine;
 };
 

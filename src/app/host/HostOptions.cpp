@@ -21,6 +21,10 @@ HostOptions HostOptions::parse(const QStringList &arguments)
         QStringLiteral("demo"),
         QStringLiteral("Use the simulated mouse (--demo[=%1]: another simulated model).").arg(presets));
     parser.addOption(demoOption);
+    const QCommandLineOption hiddenOption(
+        QStringLiteral("hidden"),
+        QStringLiteral("Start in the tray with the window hidden (shown anyway when the desktop has no tray)."));
+    parser.addOption(hiddenOption);
     const QCommandLineOption rendererOption(
         QStringLiteral("renderer"),
         QStringLiteral("Scene graph: gpu, software or auto (default: PELMAR_RENDERER, else auto)."),
@@ -64,6 +68,7 @@ HostOptions HostOptions::parse(const QStringList &arguments)
         return options;
     }
     options.demo = options.demo || parser.isSet(demoOption);
+    options.hidden = parser.isSet(hiddenOption);
     const QString rendererName = parser.isSet(rendererOption) ? parser.value(rendererOption)
                                                               : qEnvironmentVariable("PELMAR_RENDERER");
     const RendererRequest request = parseRendererName(rendererName);

@@ -18,6 +18,9 @@ struct HostOptions
     // The simulated model of the demo (--demo=NAME, a simulated mouse preset);
     // empty for the standard mouse on its receiver and cable.
     QString demoModel;
+    // --hidden: start in the tray, without showing the window (the autostart
+    // entry starts the program this way). Shown anyway when there is no tray.
+    bool hidden = false;
     // --renderer, else PELMAR_RENDERER: forces the scene graph; unset means
     // chosen by what the machine has.
     std::optional<Renderer> renderer;

@@ -195,6 +195,8 @@ QCoro::Task<bool> DeviceSession::connectMouse(QList<HidDeviceFilter> filters, QS
         co_return false;
     }
 
+    const FlowMark flow = mouse->api().markFlow();
+
     // 2. Connected from here on, before the initialisation has finished.
     setDeviceStatus(true);
     setConnectedMouse(mouse);
@@ -363,6 +365,7 @@ QCoro::Task<bool> DeviceSession::resetSingleKey(std::shared_ptr<ConnectedMouse> 
     // 3.
     setMouseKeys(keys);
     m_profile->updateMouseKeys(m_profileIndex, keys);
+    const FlowMark flow = mouse->api().markFlow();
     co_await mouse->setMouseKeys(keys);
     co_return true;
 }
@@ -379,6 +382,7 @@ QCoro::Task<bool> DeviceSession::resetAllMouseKeys(std::shared_ptr<ConnectedMous
     setMouseKeys(defaults->keys);
     m_profile->updateMouseKeys(m_profileIndex, defaults->keys);
     // 3.
+    const FlowMark flow = mouse->api().markFlow();
     co_await mouse->resetAllMouseKeys();
     co_return true;
 }
@@ -395,6 +399,8 @@ QCoro::Task<bool> DeviceSession::restoreFactorySettings(std::shared_ptr<Connecte
     // 2. As many levels as the factory block uses.
     MouseConfig config = defaults->config;
     config.dpi_flag = config.dpi_count;
+
+    const FlowMark flow = mouse->api().markFlow();
 
     // 3. Settings first.
     setDpiSyncData(true);
@@ -452,6 +458,7 @@ QCoro::Task<bool> DeviceSession::loadCustomProfileAndWait(Profile profile)
     bool accepted = false;
     std::optional<ProfileWrites> writes = applyProfile(profile, &accepted);
     if (writes) {
+        const FlowMark flow = m_connectedMouse->api().markFlow();
         co_await writes->buttons;
         co_await writes->settings;
     }

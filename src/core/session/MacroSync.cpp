@@ -45,6 +45,7 @@ QCoro::Task<> sendMacrosAndTable(DeviceSession &session, MacroList macros, Table
     if (!mouse)
         co_return;
     QPointer<DeviceSession> self(&session);
+    const FlowMark flow = mouse->api().markFlow();
 
     QCoro::Task<MacroUploadResult> upload = mouse->setMacro(macros);
     if (tableWrite == TableWrite::AfterUpload) {

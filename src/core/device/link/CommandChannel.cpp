@@ -129,4 +129,26 @@ const CommandQueueWrapper &CommandChannel::commandQueueWrapper() const
     return m_state->commandQueueWrapper;
 }
 
+FlowMark CommandChannel::markFlow() const
+{
+    return FlowMark(m_state);
+}
+
+bool CommandChannel::isIdle() const
+{
+    const CommandQueueWrapper &queue = m_state->commandQueueWrapper;
+    return m_state->runningFlows == 0 && !queue.isFlushing && queue.commandQueue.isEmpty();
+}
+
+FlowMark::FlowMark(std::shared_ptr<DeviceAddressState> state)
+    : m_state(std::move(state))
+{
+    ++m_state->runningFlows;
+}
+
+FlowMark::~FlowMark()
+{
+    --m_state->runningFlows;
+}
+
 } // namespace pelmar

@@ -13,6 +13,21 @@ namespace pelmar {
 
 class HidDeviceHandle;
 
+// Held by a flow of several commands (connecting, a restore, a macro upload)
+// while it runs, so that work that would only slip in between its commands,
+// such as the background battery query, waits until it ends.
+class FlowMark
+{
+public:
+    explicit FlowMark(std::shared_ptr<DeviceAddressState> state);
+    ~FlowMark();
+    FlowMark(const FlowMark &) = delete;
+    FlowMark &operator=(const FlowMark &) = delete;
+
+private:
+    std::shared_ptr<DeviceAddressState> m_state;
+};
+
 // One ordered request/reply stream to a device address. Every command is a
 // 65-byte frame; the channel writes it, waits for the next input report as its
 // reply (at most the reply time-out) and only then writes the next command of
@@ -49,6 +64,11 @@ public:
     QCoro::Task<QByteArray> webhid_read_command();
 
     const CommandQueueWrapper &commandQueueWrapper() const;
+
+    // Marks a flow on this address until the returned mark is destroyed.
+    [[nodiscard]] FlowMark markFlow() const;
+    // No flow is marked and no command is queued or waiting for its reply.
+    bool isIdle() const;
 
 private:
     std::shared_ptr<DeviceAddressState> m_state;

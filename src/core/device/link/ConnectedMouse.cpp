@@ -34,12 +34,6 @@ constexpr int cableVendorId = 0xA8A4;
 
 constexpr int highestBank = 31; // the last bank a 16-bit address reaches
 
-template<std::size_t N>
-QByteArray bytesOf(const std::array<quint8, N> &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(N));
-}
-
 QString bytesText(const QByteArray &bytes)
 {
     QStringList numbers;
@@ -94,7 +88,7 @@ QString ConnectedMouse::connectModeOf(const std::optional<QString> &productName,
 QCoro::Task<QString> ConnectedMouse::getVersionInfo()
 {
     const std::shared_ptr<CommandChannel> api = m_api;
-    const QByteArray reply = co_await api->sendDeviceData(bytesOf(protocol::versionQuery));
+    const QByteArray reply = co_await api->sendDeviceData(protocol::frameOf(protocol::versionQuery));
 
     QStringList digits;
     for (int i = protocol::versionFirstByte; i < protocol::versionFirstByte + protocol::versionDigits; ++i) {
@@ -122,7 +116,7 @@ QCoro::Task<std::optional<BatteryInfo>> ConnectedMouse::getBatteryInfo()
                             *received = BatteryInfo{battery->battery, battery->charge_flag};
                         }});
 
-    co_await api->sendDeviceData(bytesOf(protocol::batteryQuery));
+    co_await api->sendDeviceData(protocol::frameOf(protocol::batteryQuery));
 
     if (!received->has_value() && self)
         self->removeListeners(listener::battery);
@@ -132,7 +126,7 @@ QCoro::Task<std::optional<BatteryInfo>> ConnectedMouse::getBatteryInfo()
 QCoro::Task<std::optional<MouseConfig>> ConnectedMouse::getMouseConfigInfo()
 {
     const std::shared_ptr<CommandChannel> api = m_api;
-    const QByteArray reply = co_await api->sendDeviceData(bytesOf(protocol::settingsReadQuery));
+    const QByteArray reply = co_await api->sendDeviceData(protocol::frameOf(protocol::settingsReadQuery));
     co_return settings::decodeReply(reply);
 }
 
@@ -152,7 +146,7 @@ double ConnectedMouse::validateDpiValue(double value)
 QCoro::Task<std::optional<ButtonTable>> ConnectedMouse::getMouseKeys()
 {
     const std::shared_ptr<CommandChannel> api = m_api;
-    const QByteArray reply = co_await api->sendDeviceData(bytesOf(protocol::keyTableReadQuery));
+    const QByteArray reply = co_await api->sendDeviceData(protocol::frameOf(protocol::keyTableReadQuery));
     co_return buttons::decodeReadReply(reply);
 }
 

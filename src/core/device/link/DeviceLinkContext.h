@@ -41,6 +41,8 @@ struct DeviceAddressState
 {
     std::unique_ptr<HidDeviceHandle> handle;
     CommandQueueWrapper commandQueueWrapper;
+    // Multi-command flows under way on this address (FlowMark).
+    int runningFlows = 0;
 };
 
 // Per-address device handles, read queues and command queues. The program has

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <array>
@@ -32,6 +33,13 @@ inline constexpr quint8 battery = 0x30;
 
 // Complete request headers; the firmware expects the bytes after the command
 // code exactly as they stand.
+// The bytes of a request header, ready for the command channel.
+template<std::size_t N>
+QByteArray frameOf(const std::array<quint8, N> &bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(N));
+}
+
 inline constexpr std::array<quint8, 3> versionQuery{reportId, commandMarker, command::version};
 inline constexpr std::array<quint8, 11> batteryQuery{
     reportId, commandMarker, command::battery, 165, 11, 46, 1, 1, 1, 0, 0};
