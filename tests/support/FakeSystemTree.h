@@ -27,7 +27,7 @@ public:
     // /sys/class/hidraw/hidraw<n>/device/uevent and, unless told otherwise,
     // /dev/hidraw<n> with `mode`. Returns the node as the user knows it.
     QString addNode(int number, int vendorId, int productId, const QString &name, mode_t mode = 0600,
-                    bool withDevNode = true)
+                    bool withDevNode = true) const
     {
         const QString node = QStringLiteral("hidraw%1").arg(number);
         const auto hex8 = [](int value) { return QString::number(value, 16).toUpper().rightJustified(8, u'0'); };
