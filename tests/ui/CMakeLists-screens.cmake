@@ -28,3 +28,4 @@ pelmar_add_test(tst_accessdiagnosticmodel SOURCES tst_accessdiagnosticmodel.cpp 
 pelmar_add_test(home_access_diagnostic SOURCES home_access_diagnostic.cpp home_access_diagnostic_fixture.h
     home_harness.h LIBS pelmar_ui pelmar_uiplugin LABELS ui)
 target_sources(pelmar-screens PRIVATE home_access_diagnostic_shots.cpp)
+target_include_directories(pelmar-screens PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)

@@ -15,7 +15,8 @@ ColumnLayout {
 
     Text {
         objectName: "footerVersion"
-        Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
         visible: !footer.diagnostic.active
         text: footer.diagnostic.versionLine
         textFormat: Text.PlainText
@@ -24,11 +25,17 @@ ColumnLayout {
         font.pixelSize: 14
     }
 
+    Item {
+        Layout.fillWidth: true
+        Layout.preferredHeight: diagnosticBox.height
+        visible: footer.diagnostic.active
+
     Rectangle {
+        id: diagnosticBox
         objectName: "accessDiagnostic"
-        Layout.alignment: Qt.AlignHCenter
-        Layout.preferredWidth: Math.min(760, footer.width - 32)
-        Layout.preferredHeight: box.implicitHeight + 32
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(760, parent.width - 32)
+        height: box.implicitHeight + 32
         visible: footer.diagnostic.active
         radius: 8
         color: Qt.rgba(0, 0, 0, 0.55)
@@ -122,5 +129,6 @@ ColumnLayout {
                 }
             }
         }
+    }
     }
 }

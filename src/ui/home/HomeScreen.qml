@@ -99,7 +99,9 @@ Item {
             Item {
                 id: cardArea
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(500, cards.implicitHeight)
+                // The area gives up its empty height to the access diagnostic,
+                // which would otherwise fall below the window.
+                Layout.preferredHeight: Math.max(accessDiagnostic.active ? 0 : 500, cards.implicitHeight)
 
                 readonly property int cardOuterWidth: 240 + 2 * 16
                 readonly property int perRow: Math.max(1, Math.floor(width / cardOuterWidth))
