@@ -10,6 +10,7 @@ set(PELMAR_UI_SCREEN_QML_FILES
     home/AddDeviceButton.qml
     home/ProductCard.qml
     home/DeviceChooserDialog.qml
+    home/AccessDiagnosticFooter.qml
     settings/SettingsScreen.qml
     settings/SettingsHeader.qml
     settings/DeviceSidebar.qml
@@ -30,6 +31,7 @@ set(PELMAR_UI_SCREEN_SOURCES
     home/FramePacer.h
     home/DeviceChooserModel.h home/DeviceChooserModel.cpp
     home/HomeScreenModel.h home/HomeScreenModel.cpp
+    home/AccessDiagnosticModel.h home/AccessDiagnosticModel.cpp
     settings/StatusIndicators.h settings/StatusIndicators.cpp
     settings/SettingsPageModel.h settings/SettingsPageModel.cpp
 )

@@ -22,3 +22,10 @@ target_link_libraries(pelmar-screens PRIVATE pelmar_ui pelmar_uiplugin Qt6::Test
 pelmar_add_test(home_rendering SOURCES home_rendering.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin LABELS ui)
 pelmar_add_test(home_rendering_software SOURCES home_rendering.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin LABELS ui)
 target_compile_definitions(home_rendering_software PRIVATE PELMAR_TEST_SOFTWARE_SCENE_GRAPH)
+
+# Why the mouse cannot be opened: the home screen's footer and its model.
+pelmar_add_test(tst_accessdiagnosticmodel SOURCES tst_accessdiagnosticmodel.cpp LIBS pelmar_ui LABELS core)
+pelmar_add_test(home_access_diagnostic SOURCES home_access_diagnostic.cpp home_access_diagnostic_fixture.h
+    home_harness.h LIBS pelmar_ui pelmar_uiplugin LABELS ui)
+target_sources(pelmar-screens PRIVATE home_access_diagnostic_shots.cpp)
+target_include_directories(pelmar-screens PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)

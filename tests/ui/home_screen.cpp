@@ -118,11 +118,11 @@ private slots:
 
         const auto texts = [&ui] {
             QStringList result;
-            for (const char *name : {"addDeviceButton", "deviceCountLine", "footerTip", "languageMenuButton"})
+            for (const char *name : {"addDeviceButton", "deviceCountLine", "languageMenuButton"})
                 result << ScreenHarness::textOf(ui.find(QLatin1String(name)));
             return result;
         };
-        QCOMPARE(texts(), QStringList({"添加新设备", "当前发现 1 个设备", ui.i18n.plain("13_tip"), "简体中文"}));
+        QCOMPARE(texts(), QStringList({"添加新设备", "当前发现 1 个设备", "简体中文"}));
 
         ui.click(ui.find(QStringLiteral("languageMenuButton")));
         QQuickItem *english = ui.find(QStringLiteral("language_en_US"));
@@ -131,8 +131,7 @@ private slots:
         ui.click(english);
 
         QTRY_COMPARE(ui.i18n.lang(), QStringLiteral("en_US"));
-        QCOMPARE(texts(), QStringList({"Add new device", "Found 1 devices",
-                                       "Only supports Chrome and Edge browsers", "English"}));
+        QCOMPARE(texts(), QStringList({"Add new device", "Found 1 devices", "English"}));
         QCOMPARE(ui.store.getItem(QStringLiteral("language")), std::optional<QString>("en_US"));
         QCOMPARE(ui.trayLanguages.constLast(), QStringLiteral("en_US"));
         QTRY_VERIFY(!english->isVisible()); // choosing closes the menu

@@ -225,7 +225,7 @@ void TestNavigation::interfaceLinksNavigate()
 
 void TestNavigation::languageSwitchChangesTextsAndTray()
 {
-    auto *footer = findItem(window()->contentItem(), QStringLiteral("footerTip"));
+    auto *footer = findItem(window()->contentItem(), QStringLiteral("languageMenuButton"));
     QVERIFY(footer);
     const QString chineseFooter = footer->property("text").toString();
 

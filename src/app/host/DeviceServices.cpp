@@ -46,6 +46,8 @@ DeviceServices::DeviceServices(Backend backend, KeyValueStore &store, LanguageSe
     m_link = std::make_unique<DeviceLinkContext>(*m_registry);
     HidMonitor::setBackend(m_backend.get());
     DeviceAccess::setServices({m_registry.get(), m_link.get(), &store, &i18n});
+    if (backend == Backend::Hardware)
+        DeviceAccess::setAccessCheck([] { return HidAccessCheck().run(); });
 
     if (backend == Backend::Simulated)
         m_demoMouse = std::make_unique<DemoMouse>(
@@ -57,6 +59,7 @@ DeviceServices::DeviceServices(Backend backend, KeyValueStore &store, LanguageSe
 DeviceServices::~DeviceServices()
 {
     DeviceAccess::setServices({});
+    DeviceAccess::setAccessCheck({});
     HidMonitor::setBackend(nullptr);
     m_demoMouse.reset();
     m_link.reset();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "device/hid/HidAccessCheck.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+
+#include <functional>
 
 namespace pelmar {
 
@@ -35,6 +39,12 @@ public:
     static void setServices(const Services &services);
     static const Services &services();
     static HidRegistry *registry() { return services().registry; }
+
+    // Why the mouse's nodes cannot be opened, for the home screen; unset
+    // where there are no real nodes (the demo, tests without a check).
+    using AccessCheck = std::function<HidAccessReport()>;
+    static void setAccessCheck(AccessCheck check);
+    static const AccessCheck &accessCheck();
 
     static DeviceAccess *create(QQmlEngine *, QJSEngine *);
 

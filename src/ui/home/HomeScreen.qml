@@ -12,10 +12,18 @@ Item {
     required property Router router
 
     readonly property alias model: homeModel
+    readonly property alias diagnostic: accessDiagnostic
 
     HomeScreenModel {
         id: homeModel
         router: screen.router
+        // Every listing (a plug, an unplug) also looks at the mouse's nodes again.
+        onRefreshCounterChanged: accessDiagnostic.refresh()
+    }
+
+    AccessDiagnosticModel {
+        id: accessDiagnostic
+        objectName: "accessDiagnosticModel"
     }
 
     Rectangle {
@@ -58,7 +66,7 @@ Item {
             }
         }
 
-        // Centre: the button, the count line, the cards and the tip.
+        // Centre: the button, the count line, the cards and the footer.
         ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -91,7 +99,9 @@ Item {
             Item {
                 id: cardArea
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(500, cards.implicitHeight)
+                // The area gives up its empty height to the access diagnostic,
+                // which would otherwise fall below the window.
+                Layout.preferredHeight: Math.max(accessDiagnostic.active ? 0 : 500, cards.implicitHeight)
 
                 readonly property int cardOuterWidth: 240 + 2 * 16
                 readonly property int perRow: Math.max(1, Math.floor(width / cardOuterWidth))
@@ -114,14 +124,11 @@ Item {
                 }
             }
 
-            Text {
-                objectName: "footerTip"
-                Layout.alignment: Qt.AlignHCenter
-                text: { I18n.revision; return I18n.plain("13_tip") }
-                textFormat: Text.PlainText
-                color: "white"
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
+            // Where the tip about browsers stood: a line that is true here.
+            AccessDiagnosticFooter {
+                objectName: "homeFooter"
+                Layout.fillWidth: true
+                diagnostic: accessDiagnostic
             }
 
             Item { Layout.fillHeight: true }

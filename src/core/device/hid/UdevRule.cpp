@@ -1,0 +1,66 @@
+#include "device/hid/UdevRule.h"
+
+#include "device/hid/HidAccessCheck.h"
+
+#include <QFile>
+
+namespace pelmar::udevrule {
+
+QString text()
+{
+    QFile file(QStringLiteral(":/pelmar/udev/%1").arg(QLatin1String(fileName)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QString localPath()
+{
+    return QStringLiteral("/etc/udev/rules.d/%1").arg(QLatin1String(fileName));
+}
+
+QStringList packagedPaths()
+{
+    return {QStringLiteral("/usr/lib/udev/rules.d/%1").arg(QLatin1String(fileName)),
+            QStringLiteral("/lib/udev/rules.d/%1").arg(QLatin1String(fileName))};
+}
+
+QString applyCommands()
+{
+    return QStringLiteral("sudo udevadm control --reload-rules\n"
+                          "sudo udevadm trigger --subsystem-match=hidraw");
+}
+
+QString installCommands()
+{
+    // The rule's own lines only: the commands stay short enough to read
+    // before pasting them into a terminal.
+    QStringList rules;
+    for (const QString &line : text().split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
+            rules << trimmed;
+    }
+    return QStringLiteral("sudo tee %1 >/dev/null <<'EOF'\n%2\nEOF\n%3")
+        .arg(localPath(), rules.join(u'\n'), applyCommands());
+}
+
+QString grantCommands(const QStringList &nodes)
+{
+    return QStringLiteral("sudo setfacl -m u:\"$USER\":rw %1").arg(nodes.join(u' '));
+}
+
+QString fixFor(const HidAccessReport &report)
+{
+    if (report.rule.state != UdevRuleInstall::State::Installed)
+        return installCommands();
+    if (!report.session.isLocal()) {
+        QStringList nodes;
+        for (const HidrawNodeAccess &node : report.denied())
+            nodes << node.node;
+        return grantCommands(nodes);
+    }
+    return applyCommands();
+}
+
+} // namespace pelmar::udevrule

@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Pelmar
+
+// The home screen's last line: why the mouse cannot be opened and the
+// commands that fix it, with a button that copies them; the version when
+// nothing is wrong.
+ColumnLayout {
+    id: footer
+
+    required property AccessDiagnosticModel diagnostic
+
+    spacing: 8
+
+    Text {
+        objectName: "footerVersion"
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
+        visible: !footer.diagnostic.active
+        text: footer.diagnostic.versionLine
+        textFormat: Text.PlainText
+        color: Theme.textSecondary
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+    }
+
+    Item {
+        Layout.fillWidth: true
+        Layout.preferredHeight: diagnosticBox.height
+        visible: footer.diagnostic.active
+
+    Rectangle {
+        id: diagnosticBox
+        objectName: "accessDiagnostic"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(760, parent.width - 32)
+        height: box.implicitHeight + 32
+        visible: footer.diagnostic.active
+        radius: 8
+        color: Qt.rgba(0, 0, 0, 0.55)
+        border.color: Theme.orange500
+        border.width: 1
+
+        Accessible.role: Accessible.Grouping
+        Accessible.name: { I18n.revision; return I18n.plain("a11yAccessDiagnostic") }
+
+        ColumnLayout {
+            id: box
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 10
+
+            Text {
+                objectName: "accessDiagnosticReason"
+                Layout.fillWidth: true
+                text: {
+                    I18n.revision;
+                    return footer.diagnostic.reasonKey === "" ? ""
+                        : I18n.plain(footer.diagnostic.reasonKey, {
+                                         device: footer.diagnostic.device,
+                                         nodes: footer.diagnostic.nodes,
+                                         permissions: footer.diagnostic.permissions
+                                     });
+                }
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            // Selectable too, for those who copy only a part.
+            TextEdit {
+                objectName: "accessDiagnosticCommands"
+                Layout.fillWidth: true
+                text: footer.diagnostic.commands
+                readOnly: true
+                selectByMouse: true
+                activeFocusOnTab: true
+                wrapMode: TextEdit.WrapAnywhere
+                textFormat: TextEdit.PlainText
+                color: "#E2E8F0"
+                selectionColor: Theme.primaryColor
+                font.family: "monospace"
+                font.pixelSize: 13
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 8
+                bottomPadding: 8
+                Accessible.role: Accessible.EditableText
+                Accessible.name: { I18n.revision; return I18n.plain("a11yAccessDiagnosticCommands") }
+                Accessible.description: text
+                Accessible.readOnly: true
+
+                Rectangle {
+                    anchors.fill: parent
+                    z: -1
+                    radius: 6
+                    color: Qt.rgba(1, 1, 1, 0.08)
+                    border.color: parent.activeFocus ? Theme.orange500 : "transparent"
+                }
+            }
+
+            PrimaryButton {
+                id: copyButton
+                objectName: "copyFixCommands"
+                Layout.alignment: Qt.AlignRight
+                text: {
+                    I18n.revision;
+                    return I18n.plain(footer.diagnostic.copied ? "diagCopied" : "diagCopyCommands");
+                }
+                Accessible.name: text
+                Accessible.description: { I18n.revision; return I18n.plain("a11yAccessDiagnosticCommands") }
+                onClicked: footer.diagnostic.copyCommands()
+                Keys.onReturnPressed: footer.diagnostic.copyCommands()
+                Keys.onEnterPressed: footer.diagnostic.copyCommands()
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: Theme.primaryButtonRadius + 3
+                    color: "transparent"
+                    border.color: Theme.orange500
+                    border.width: 2
+                    visible: copyButton.visualFocus
+                }
+            }
+        }
+    }
+    }
+}
