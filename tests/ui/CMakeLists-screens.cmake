@@ -6,7 +6,7 @@ pelmar_add_test(settings_status_indicators SOURCES settings_status_indicators.cp
 pelmar_add_test(settings_toasts SOURCES settings_toasts.cpp LIBS pelmar_ui LABELS core)
 
 # The real main window on the offscreen platform, over the simulated mouse.
-pelmar_add_test(home_screen SOURCES home_screen.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin LABELS ui)
+pelmar_add_test(home_screen SOURCES home_screen.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin Qt6::Sql LABELS ui)
 pelmar_add_test(settings_page SOURCES settings_page.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin LABELS ui)
 
 # The demo mouse and its tray submenu.

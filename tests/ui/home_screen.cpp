@@ -1,5 +1,6 @@
 #include "home_harness.h"
 
+#include "components/NotificationService.h"
 #include "device/sim/SimulatedMousePreset.h"
 #include "home/DeviceChooserModel.h"
 #include "home/HomeScreenModel.h"
@@ -9,6 +10,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -16,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(PelmarPlugin)
 
 using pelmar::DeviceChooserModel;
 using pelmar::HomeScreenModel;
+using pelmar::NotificationService;
 using pelmar::ParticleBackground;
 using pelmar::Router;
 using pelmar::sim::SimulatedMousePreset;
@@ -201,6 +205,45 @@ private slots:
         // The grant is stored: a registry of a later run knows it.
         pelmar::HidRegistry later(ui.backend, ui.store);
         QCOMPARE(later.getFilteredDevices().size(), 1);
+    }
+
+    void grantThatCannotBeStoredSaysSo()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle(), false);
+        LOAD_SCREENS(ui);
+        HomeScreenModel *model = homeModel(ui);
+        QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
+        NotificationService *toasts = NotificationService::instance();
+        QVERIFY(toasts);
+        toasts->closeAll();
+
+        ui.click(ui.find(QStringLiteral("addDeviceButton")));
+        DeviceChooserModel *chooser = model->chooser();
+        QTRY_VERIFY(chooser->isOpen());
+        QQuickItem *row = ui.find(QStringLiteral("chooserRow_0"));
+        QTRY_VERIFY(row && row->isVisible() && row->width() > 0);
+        ui.click(row);
+
+        // Another program turns the table into a view: every write now fails.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vandal"));
+            db.setDatabaseName(ui.store.filePath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("DROP TABLE items")));
+            QVERIFY(query.exec(QStringLiteral("CREATE VIEW items AS SELECT 'k' AS key, 'v' AS value")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("vandal"));
+        ui.click(ui.find(QStringLiteral("chooserGrant")));
+
+        QTRY_COMPARE(toasts->rowCount(), 1);
+        const QModelIndex toast = toasts->index(0);
+        QCOMPARE(toast.data(NotificationService::TitleRole).toString(),
+                 ui.i18n.plain(QStringLiteral("storageWriteFailed")));
+        QTRY_VERIFY(!model->isBusy());
+        QVERIFY(cardNames(ui).isEmpty());
     }
 
     void cancelledChooserLogsAndKeepsTheList()

@@ -60,6 +60,17 @@ QColor NotificationService::statusColor(const QString &status)
     return statusColor(info);
 }
 
+NotificationService::Toast NotificationService::notStoredToast(const QString &title)
+{
+    Toast toast;
+    toast.title = title;
+    toast.status = error;
+    toast.durationMs = 3000;
+    toast.isClosable = true;
+    toast.withTopMargin = true;
+    return toast;
+}
+
 int NotificationService::show(const Toast &requested)
 {
     Toast toast = requested;

@@ -69,6 +69,9 @@ public:
     static NotificationService *create(QQmlEngine *, QJSEngine *);
 
     static QColor statusColor(const QString &status);
+    // The error toast for a change that could not be stored: the user sees
+    // it as made, so it must not go unsaid.
+    static Toast notStoredToast(const QString &title);
 
     // Shows a toast and returns its id.
     int show(const Toast &toast);

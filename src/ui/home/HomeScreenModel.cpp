@@ -3,6 +3,7 @@
 #include "common/Logging.h"
 #include "components/DeviceAccess.h"
 #include "components/MonitorSubscription.h"
+#include "components/NotificationService.h"
 #include "device/hid/HidRegistry.h"
 #include "device/hid/HidUsage.h"
 #include "i18n/LanguageService.h"
@@ -140,7 +141,15 @@ QCoro::Task<> HomeScreenModel::onAddDevice()
     QPointer<HomeScreenModel> self(this);
     setBusy(true);
     m_chooser->allowOnce();
+    // A grant the store refuses leaves the mouse off the list; say why.
+    const QMetaObject::Connection notStored = connect(hid, &HidRegistry::grantNotStored, this, [] {
+        LanguageService *i18n = DeviceAccess::services().i18n;
+        NotificationService *toasts = NotificationService::instance();
+        if (i18n && toasts)
+            toasts->show(NotificationService::notStoredToast(i18n->plain(QStringLiteral("storageWriteFailed"))));
+    });
     const auto granted = co_await hid->requestDevice(deviceFilters());
+    QObject::disconnect(notStored);
     if (!self || m_closing)
         co_return;
     m_chooser->endUserAction();

@@ -30,15 +30,8 @@ SettingsPageModel::SettingsPageModel(QObject *parent)
         // a word (the screens already show it as made).
         LanguageService *i18n = services.i18n;
         const auto tellNotSaved = [i18n] {
-            if (NotificationService *toasts = NotificationService::instance()) {
-                NotificationService::Toast toast;
-                toast.title = i18n->plain(QStringLiteral("storageWriteFailed"));
-                toast.status = NotificationService::error;
-                toast.durationMs = 3000;
-                toast.isClosable = true;
-                toast.withTopMargin = true;
-                toasts->show(toast);
-            }
+            if (NotificationService *toasts = NotificationService::instance())
+                toasts->show(NotificationService::notStoredToast(i18n->plain(QStringLiteral("storageWriteFailed"))));
         };
         connect(m_session->profile(), &ProfileStore::saveFailed, this, tellNotSaved);
         connect(m_session->macro(), &MacroStore::saveFailed, this, tellNotSaved);

@@ -66,7 +66,8 @@ QCoro::Task<std::optional<QList<HidDevicePtr>>> HidRegistry::requestDevice(QList
     QList<HidDevicePtr> granted;
     for (const HidDevicePtr &device : *chosen) {
         if (candidates.contains(device) && !granted.contains(device)) {
-            grant(device);
+            if (!grant(device))
+                continue;
             registerDevice(device);
             granted.append(device);
         }
@@ -128,10 +129,15 @@ std::optional<HidDeviceInfo> HidRegistry::lookup(const QString &address) const
     return *it;
 }
 
-void HidRegistry::grant(const HidDevicePtr &device)
+bool HidRegistry::grant(const HidDevicePtr &device)
 {
-    if (device)
-        m_grants.add(device->grantKey());
+    if (!device)
+        return false;
+    if (!m_grants.add(device->grantKey())) {
+        emit grantNotStored();
+        return false;
+    }
+    return true;
 }
 
 bool HidRegistry::isGranted(const HidDevice &device) const

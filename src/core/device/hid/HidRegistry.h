@@ -58,10 +58,15 @@ public:
     // Address -> entry of every device ever registered; never shrinks.
     const QHash<QString, HidDeviceInfo> &hid_cache() const { return m_hidCache; }
 
-    void grant(const HidDevicePtr &device);
+    // Grants the device for good; false, with grantNotStored(), when the
+    // grant could not be stored (the device then stays ungranted).
+    bool grant(const HidDevicePtr &device);
     bool isGranted(const HidDevice &device) const;
 
     void setDeviceChooser(std::shared_ptr<DeviceChooser> chooser) { m_chooser = std::move(chooser); }
+
+signals:
+    void grantNotStored();
 
 private:
     HidBackend &m_backend;
