@@ -1,3 +1,4 @@
+#include "BreakStoreTable.h"
 #include "device/link/MouseConfig.h"
 #include "i18n/LanguageService.h"
 #include "session/ProfileStore.h"
@@ -7,8 +8,6 @@
 #include "StorageProbe.h"
 
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -315,17 +314,8 @@ void TestProfileTransfer::importsOfTwoProcessesBothArrive()
 
 void TestProfileTransfer::importThatCannotBeStoredFails()
 {
-    // Another program turns the table into a view under the running store.
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vandal"));
-        db.setDatabaseName(m_storage->filePath());
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("DROP TABLE items")));
-        QVERIFY(query.exec(QStringLiteral("CREATE VIEW items AS SELECT 'k' AS key, 'v' AS value")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("vandal"));
+    // Another program turns the table into a view: every write now fails.
+    QVERIFY(pelmar::test::turnStoreTableIntoView(m_storage->filePath()));
 
     const QList<Profile> before = m_store->profiles();
     QSignalSpy failed(m_store.get(), &ProfileStore::saveFailed);

@@ -1,5 +1,7 @@
 #include "home_harness.h"
 
+#include "BreakStoreTable.h"
+
 #include "components/NotificationService.h"
 #include "device/sim/SimulatedMousePreset.h"
 #include "home/DeviceChooserModel.h"
@@ -10,8 +12,6 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -226,16 +226,7 @@ private slots:
         ui.click(row);
 
         // Another program turns the table into a view: every write now fails.
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vandal"));
-            db.setDatabaseName(ui.store.filePath());
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("DROP TABLE items")));
-            QVERIFY(query.exec(QStringLiteral("CREATE VIEW items AS SELECT 'k' AS key, 'v' AS value")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("vandal"));
+        QVERIFY(pelmar::test::turnStoreTableIntoView(ui.store.filePath()));
         ui.click(ui.find(QStringLiteral("chooserGrant")));
 
         QTRY_COMPARE(toasts->rowCount(), 1);
