@@ -73,6 +73,10 @@ Item {
                         Accessible.role: Accessible.PageTab
                         Accessible.name: text
                         Accessible.selected: selected
+                        // Not checkable: a click would otherwise set `checked`
+                        // itself and break this binding, and arrow keys would then
+                        // leave two tabs checked.
+                        checkable: false
                         checked: selected
                         // A screen reader's press: the control itself does not
                         // turn it into a click.
