@@ -23,11 +23,12 @@ import os
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+from xwindows import Display
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -92,39 +93,6 @@ def run_quiet(args, env):
     return subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=False).stdout
 
 
-def visible_windows(pid, env):
-    out = run_quiet(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env)
-    return [w for w in out.decode().split() if w]
-
-
-def window_area(window, env):
-    out = run_quiet(["xdotool", "getwindowgeometry", window], env).decode()
-    for line in out.splitlines():
-        if "Geometry:" in line:
-            w, h = line.split(":")[1].strip().split("x")
-            return int(w) * int(h)
-    return 0
-
-
-def distinct_colours(window, env):
-    """Distinct pixel values in a grid sample of the window's image."""
-    data = run_quiet(["xwd", "-id", window, "-silent"], env)
-    if len(data) < 100:
-        return 0
-    header = struct.unpack(">25I", data[:100])
-    header_size, width, height = header[0], header[4], header[5]
-    bits_per_pixel, bytes_per_line, ncolours = header[11], header[12], header[19]
-    if bits_per_pixel != 32:
-        return 0
-    pixels = data[header_size + 12 * ncolours:]
-    seen = set()
-    for y in range(0, height, SAMPLE_STEP):
-        row = y * bytes_per_line
-        for x in range(0, width, SAMPLE_STEP):
-            seen.add(pixels[row + 4 * x: row + 4 * x + 3])
-    return len(seen)
-
-
 class Subject:
     def __init__(self, name, command, animated=False, fps_source=None, extra_env=None):
         self.name = name
@@ -136,7 +104,7 @@ class Subject:
         self.extra_env = extra_env or {}
 
 
-def measure_once(subject, display):
+def measure_once(subject, display, x):
     scratch = tempfile.mkdtemp(prefix="pelmar-compare-")
     os.chmod(scratch, 0o777)  # also for a peer that runs as another user
     env = dict(os.environ)
@@ -153,22 +121,26 @@ def measure_once(subject, display):
         proc = subprocess.Popen(command, env=env, stdout=out, stderr=err, start_new_session=True)
         try:
             window = None
+            polls = 0
             while time.monotonic() - started < START_TIMEOUT_S:
+                polls += 1
                 if proc.poll() is not None:
                     break
                 # The largest visible window, chosen afresh each time: a
                 # program may map a small window (a tray holder, a splash)
                 # before its main one.
-                windows = visible_windows(proc.pid, env)
+                windows = x.visible_windows(process_tree(proc.pid))
                 if windows:
                     if "mapped_ms" not in result:
                         result["mapped_ms"] = (time.monotonic() - started) * 1000
-                    window = max(windows, key=lambda w: window_area(w, env))
+                    window = max(windows, key=lambda found: found[1])[0]
                 if window is not None:
-                    if distinct_colours(window, env) >= CONTENT_COLOURS:
+                    if x.distinct_colours(window, SAMPLE_STEP) >= CONTENT_COLOURS:
                         result["content_ms"] = (time.monotonic() - started) * 1000
+                        # How late either figure can be.
+                        result["poll_ms"] = result["content_ms"] / polls
                         break
-                time.sleep(0.003)
+                time.sleep(0.01)
             if "content_ms" in result:
                 time.sleep(SETTLE_S)
                 tree = process_tree(proc.pid)
@@ -212,7 +184,7 @@ def frames_so_far(subject, out_path, window, env):
         with open(out_path.replace("stdout", "stderr"), "rb") as f:
             return f.read().count(b"frame rendered in")
     if subject.fps_source == "title":
-        title = run_quiet(["xdotool", "getwindowname", window], env).decode()
+        title = run_quiet(["xdotool", "getwindowname", str(window)], env).decode()
         for part in title.split():
             if part.startswith("total="):
                 return int(part.split("=")[1])
@@ -277,18 +249,27 @@ def main():
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     XVFB_PID = xvfb.pid
     time.sleep(1.0)
+    x = Display(display)
+    # A desktop session always has a session bus; without one, every subject
+    # that asks for it would spawn dbus-launch and wait for it.
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     results = {s.name: [] for s in subjects}
     try:
         # Interleaved, so slow and quiet spells of the machine fall on everyone.
         for run in range(args.runs):
             for subject in subjects:
-                r = measure_once(subject, display)
+                r = measure_once(subject, display, x)
                 results[subject.name].append(r)
                 print(f"run {run + 1} {subject.name:14s} mapped {fmt(r.get('mapped_ms'), ' ms'):>10s} "
                       f"content {fmt(r.get('content_ms'), ' ms'):>10s} PSS {fmt(r.get('pss_mb'), ' MB'):>9s} "
                       f"CPU {fmt(r.get('cpu_pct'), ' %'):>8s} fps {fmt(r.get('fps')):>6s} "
-                      f"Xvfb {fmt(r.get('xvfb_pct'), ' %'):>7s}  load {r['load']}", flush=True)
+                      f"Xvfb {fmt(r.get('xvfb_pct'), ' %'):>7s} poll {fmt(r.get('poll_ms'), ' ms'):>8s}  load {r['load']}", flush=True)
     finally:
+        x.close()
+        bus.terminate()
+        bus.wait()
         xvfb.terminate()
         xvfb.wait()
 
@@ -311,7 +292,7 @@ def main():
     print("\nRatios (goal in brackets):")
     for name in [s.name for s in subjects if s.name in ("pelmar", "pelmar gpu", "before")]:
         m = med[name]
-        parts = [name + ":"]
+        parts = []
         if page_cpu and m["cpu_per_60fps"]:
             parts.append(f"animation CPU/frame {m['cpu_per_60fps'] / page_cpu:.2f} x page [<= 0.5]")
         if fastest_peer and m["content_ms"]:
@@ -319,7 +300,7 @@ def main():
         if peer_pss and m["pss_mb"]:
             parts.append(f"PSS {m['pss_mb'] / max(peer_pss):.2f} x largest peer, "
                          f"{m['pss_mb'] / min(peer_pss):.2f} x smallest [<= 1]")
-        print("  " + "; ".join(parts))
+        print(f"  {name}: " + "; ".join(parts))
 
 
 if __name__ == "__main__":

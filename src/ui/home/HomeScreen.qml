@@ -135,8 +135,24 @@ Item {
         }
     }
 
-    DeviceChooserDialog {
-        chooser: homeModel.chooser
+    // Made when first asked for: the home screen's first frame does not wait
+    // for the chooser's controls, nor for the bold face its title is set in.
+    Loader {
+        id: chooserLoader
+        objectName: "deviceChooserLoader"
+        anchors.fill: parent
+        active: false
+        sourceComponent: DeviceChooserDialog {
+            chooser: homeModel.chooser
+        }
+
+        Connections {
+            target: homeModel.chooser
+            function onOpenChanged() {
+                if (homeModel.chooser.open)
+                    chooserLoader.active = true;
+            }
+        }
     }
 
     ToastOverlay {}

@@ -311,7 +311,9 @@ const QImage &ParticleBackground::particleSprite(double deviceRadius, double hue
     painter.setBrush(gradient);
     painter.drawEllipse(centre, radius, radius);
     painter.end();
-    return *m_spriteCache.insert(key, sprite);
+    // An image keeps the raster engine it was painted with (its span and
+    // path buffers) until it goes; the cached copy carries the pixels only.
+    return *m_spriteCache.insert(key, sprite.copy());
 }
 
 void ParticleBackground::drawParticles(QPainter &painter, double now)
