@@ -229,8 +229,14 @@ int main(int argc, char **argv)
     std::optional<QCoro::Task<>> run;
     QTimer::singleShot(0, &app, [&run, throughputOnly] {
         run.emplace([](auto only) -> QCoro::Task<> {
-            QCoreApplication::exit(only ? co_await runThroughputOnly(only->first, only->second)
-                                        : co_await runBenchmarks());
+            // Not a conditional expression: GCC 12 runs the co_await of both
+            // of its branches.
+            int status = 0;
+            if (only)
+                status = co_await runThroughputOnly(only->first, only->second);
+            else
+                status = co_await runBenchmarks();
+            QCoreApplication::exit(status);
         }(throughputOnly));
     });
     return app.exec();
