@@ -87,11 +87,14 @@ double radiansToDegrees(double radians)
     return radians * 180.0 / std::numbers::pi;
 }
 
-// Glow sprites come in radius steps of a quarter device pixel and whole hue
-// degrees; each is drawn scaled to the particle's exact radius, so only the
-// hue is rounded (by at most half a degree, below one colour level).
+// Glow sprites come in radius steps of a quarter device pixel and hue steps
+// of two degrees; each is drawn scaled to the particle's exact radius, so
+// only the hue is rounded. At the glow's lightness of 90 % a degree moves a
+// colour channel by 0.85 of a level, so rounding by at most one degree stays
+// below one level, with half the sprites that whole degrees would need.
 constexpr double spriteRadiusStep = 0.25;
-constexpr int spriteHueCount = 360;
+constexpr int spriteHueStep = 2;
+constexpr int spriteHueCount = 360 / spriteHueStep;
 // Enough for every hue at every radius of a normal screen; beyond it (a very
 // high scale factor) the cache starts over rather than grow without bound.
 constexpr qsizetype spriteCacheLimit = 8192;
@@ -289,7 +292,7 @@ void ParticleBackground::drawRings(QPainter &painter)
 const QImage &ParticleBackground::particleSprite(double deviceRadius, double hue)
 {
     const int radiusBucket = spriteRadiusBucket(deviceRadius);
-    const int hueBucket = int(std::lround(hue)) % spriteHueCount;
+    const int hueBucket = int(std::lround(hue / spriteHueStep)) % spriteHueCount;
     const quint32 key = quint32(radiusBucket) << 16 | quint32(hueBucket);
     if (const auto found = m_spriteCache.constFind(key); found != m_spriteCache.cend())
         return *found;
@@ -306,7 +309,7 @@ const QImage &ParticleBackground::particleSprite(double deviceRadius, double hue
     const QPointF centre(side / 2.0, side / 2.0);
     // Full strength here; each particle's own opacity is applied when drawn.
     QRadialGradient gradient(centre, radius);
-    gradient.setColorAt(0, hsla(hueBucket, 1.0, 0.9, 1.0));
+    gradient.setColorAt(0, hsla(hueBucket * spriteHueStep, 1.0, 0.9, 1.0));
     gradient.setColorAt(1, Qt::transparent);
     painter.setBrush(gradient);
     painter.drawEllipse(centre, radius, radius);
