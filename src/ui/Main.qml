@@ -28,6 +28,17 @@ Window {
         objectName: "pageView"
         anchors.fill: parent
         focus: true
+
+        // Back through the history from every page. Keys that reach the page,
+        // not a window shortcut: an open dialog holds the focus, so its own
+        // Escape closes it instead of taking the user off the page under it.
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Escape
+                    || (event.key === Qt.Key_Left && event.modifiers === Qt.AltModifier)) {
+                event.accepted = true;
+                appRouter.back();
+            }
+        }
     }
 
     // Pages are loaded by address, not declared here: a page's QML (and all
@@ -60,12 +71,6 @@ Window {
         function onInterfaceLinkActivated(address) { appRouter.navigate(address) }
     }
 
-    // Back through the history from every page.
-    Shortcut {
-        objectName: "backShortcut"
-        sequences: ["Escape", "Alt+Left"]
-        onActivated: appRouter.back()
-    }
     MouseArea {
         objectName: "backButtonArea"
         anchors.fill: parent

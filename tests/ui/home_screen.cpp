@@ -254,6 +254,45 @@ private slots:
         QVERIFY(!ui.registry.isGranted(*ui.backend.enumerate().constFirst()));
     }
 
+    // From the keyboard alone: Tab walks the chooser, not the page behind
+    // it, and Escape closes the chooser (the user is on the home screen, where
+    // Escape would otherwise mean "back").
+    void chooserKeepsTheKeyboard()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle(), false);
+        LOAD_SCREENS(ui);
+        HomeScreenModel *model = homeModel(ui);
+        QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
+
+        ui.click(ui.find(QStringLiteral("addDeviceButton")));
+        DeviceChooserModel *chooser = model->chooser();
+        QTRY_VERIFY(chooser->isOpen());
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui.find(QStringLiteral("chooserCancel"))) && dialog->isVisible());
+        QTRY_VERIFY(ui.window->activeFocusItem());
+        const auto insideChooser = [&ui] {
+            for (QQuickItem *item = ui.window->activeFocusItem(); item; item = item->parentItem()) {
+                if (item->objectName() == QLatin1String("chooserCancel")
+                    || item->objectName() == QLatin1String("chooserGrant")
+                    || item->objectName().startsWith(QLatin1String("chooserRow_"))
+                    || item->objectName() == QLatin1String("chooserList"))
+                    return true;
+            }
+            return false;
+        };
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(ui.window, Qt::Key_Tab);
+            QVERIFY2(insideChooser(), qPrintable(ui.window->activeFocusItem()->objectName()));
+        }
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^设备授权失败:")));
+        QTest::keyClick(ui.window, Qt::Key_Escape);
+        QTRY_VERIFY(!chooser->isOpen());
+        QTRY_VERIFY(!model->isBusy());
+        QCOMPARE(ui.router->page(), Router::Page::Home);
+    }
+
     void addDeviceButtonIgnoresClicksWhileBusy()
     {
         ScreenHarness ui;

@@ -12,6 +12,9 @@ Popup {
 
     objectName: "deviceChooser"
     modal: true
+    // Keys go to the chooser while it is open: Tab walks its rows and
+    // buttons, not the page behind it, and Escape reaches its close policy.
+    focus: true
     visible: chooser.open
     closePolicy: Popup.CloseOnEscape
     x: Math.round((parent.width - width) / 2)
