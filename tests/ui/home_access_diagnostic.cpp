@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(PelmarPlugin)
@@ -52,9 +53,9 @@ void HomeAccessDiagnostic::deniedMouseShowsTheFixUntilAccessWorks()
     fixture.install(ui);
     LOAD_SCREENS(ui);
 
-    QQuickItem *box = ui.find(QStringLiteral("accessDiagnostic"));
-    QVERIFY(box);
-    QTRY_VERIFY(box->isVisible());
+    // The box goes once access works: a guarded pointer.
+    QPointer<QQuickItem> box;
+    QTRY_VERIFY((box = ui.find(QStringLiteral("accessDiagnostic"))) && box->isVisible());
     const QString reason = ScreenHarness::textOf(ui.find(QStringLiteral("accessDiagnosticReason")));
     QVERIFY2(reason.startsWith(QStringLiteral("无法打开 Wireless USB MOUSE (a8a4:5a01)：/dev/hidraw2 权限不足（-rw------- ")),
              qPrintable(reason));
@@ -92,7 +93,7 @@ void HomeAccessDiagnostic::deniedMouseShowsTheFixUntilAccessWorks()
     // Access works (the rule applied); the next plug's listing clears the footer.
     fixture.grantAccess();
     ui.addMouse(sim::SimulatedMousePreset::dongle());
-    QTRY_VERIFY(!box->isVisible());
+    QTRY_VERIFY(!box || !box->isVisible());
     QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("footerVersion"))), QStringLiteral("Pelmar 1.3.1"));
     QVERIFY(ui.find(QStringLiteral("footerVersion"))->isVisible());
 }
@@ -127,7 +128,8 @@ void HomeAccessDiagnostic::withoutAProblemTheFooterIsTheVersion()
     QVERIFY(version);
     QTRY_VERIFY(version->isVisible());
     QCOMPARE(ScreenHarness::textOf(version), QStringLiteral("Pelmar 1.3.1"));
-    QVERIFY(!ui.find(QStringLiteral("accessDiagnostic"))->isVisible());
+    // Not even made: nothing of it is drawn, nor its monospace face loaded.
+    QVERIFY(!ui.find(QStringLiteral("accessDiagnostic")));
     QVERIFY(!visibleTexts(ui.window->contentItem()).contains(ui.i18n.plain(QStringLiteral("13_tip"))));
 }
 

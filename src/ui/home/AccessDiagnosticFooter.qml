@@ -25,110 +25,122 @@ ColumnLayout {
         font.pixelSize: 14
     }
 
-    Item {
+    // Made only while there is something to fix: the box's controls, and the
+    // monospace face of its commands, cost nothing on a machine where all is
+    // well.
+    Loader {
         Layout.fillWidth: true
-        Layout.preferredHeight: diagnosticBox.height
+        Layout.preferredHeight: item ? item.implicitHeight : 0
         visible: footer.diagnostic.active
+        active: footer.diagnostic.active
+        sourceComponent: diagnosticBoxComponent
+    }
 
-    Rectangle {
-        id: diagnosticBox
-        objectName: "accessDiagnostic"
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(760, parent.width - 32)
-        height: box.implicitHeight + 32
-        visible: footer.diagnostic.active
-        radius: 8
-        color: Qt.rgba(0, 0, 0, 0.55)
-        border.color: Theme.orange500
-        border.width: 1
+    Component {
+        id: diagnosticBoxComponent
 
-        Accessible.role: Accessible.Grouping
-        Accessible.name: { I18n.revision; return I18n.plain("a11yAccessDiagnostic") }
+        Item {
+            implicitHeight: diagnosticBox.height
 
-        ColumnLayout {
-            id: box
-            anchors.fill: parent
-            anchors.margins: 16
-            spacing: 10
+            Rectangle {
+                id: diagnosticBox
+                objectName: "accessDiagnostic"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(760, parent.width - 32)
+                height: box.implicitHeight + 32
+                radius: 8
+                color: Qt.rgba(0, 0, 0, 0.55)
+                border.color: Theme.orange500
+                border.width: 1
 
-            Text {
-                objectName: "accessDiagnosticReason"
-                Layout.fillWidth: true
-                text: {
-                    I18n.revision;
-                    return footer.diagnostic.reasonKey === "" ? ""
-                        : I18n.plain(footer.diagnostic.reasonKey, {
-                                         device: footer.diagnostic.device,
-                                         nodes: footer.diagnostic.nodes,
-                                         permissions: footer.diagnostic.permissions
-                                     });
-                }
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: "white"
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
+                Accessible.role: Accessible.Grouping
+                Accessible.name: { I18n.revision; return I18n.plain("a11yAccessDiagnostic") }
 
-            // Selectable too, for those who copy only a part.
-            TextEdit {
-                objectName: "accessDiagnosticCommands"
-                Layout.fillWidth: true
-                text: footer.diagnostic.commands
-                readOnly: true
-                selectByMouse: true
-                activeFocusOnTab: true
-                wrapMode: TextEdit.WrapAnywhere
-                textFormat: TextEdit.PlainText
-                color: "#E2E8F0"
-                selectionColor: Theme.primaryColor
-                font.family: "monospace"
-                font.pixelSize: 13
-                leftPadding: 10
-                rightPadding: 10
-                topPadding: 8
-                bottomPadding: 8
-                Accessible.role: Accessible.EditableText
-                Accessible.name: { I18n.revision; return I18n.plain("a11yAccessDiagnosticCommands") }
-                Accessible.description: text
-                Accessible.readOnly: true
-
-                Rectangle {
+                ColumnLayout {
+                    id: box
                     anchors.fill: parent
-                    z: -1
-                    radius: 6
-                    color: Qt.rgba(1, 1, 1, 0.08)
-                    border.color: parent.activeFocus ? Theme.orange500 : "transparent"
-                }
-            }
+                    anchors.margins: 16
+                    spacing: 10
 
-            PrimaryButton {
-                id: copyButton
-                objectName: "copyFixCommands"
-                Layout.alignment: Qt.AlignRight
-                text: {
-                    I18n.revision;
-                    return I18n.plain(footer.diagnostic.copied ? "diagCopied" : "diagCopyCommands");
-                }
-                Accessible.name: text
-                Accessible.description: { I18n.revision; return I18n.plain("a11yAccessDiagnosticCommands") }
-                onClicked: footer.diagnostic.copyCommands()
-                Keys.onReturnPressed: footer.diagnostic.copyCommands()
-                Keys.onEnterPressed: footer.diagnostic.copyCommands()
+                    Text {
+                        objectName: "accessDiagnosticReason"
+                        Layout.fillWidth: true
+                        text: {
+                            I18n.revision;
+                            return footer.diagnostic.reasonKey === "" ? ""
+                                : I18n.plain(footer.diagnostic.reasonKey, {
+                                                 device: footer.diagnostic.device,
+                                                 nodes: footer.diagnostic.nodes,
+                                                 permissions: footer.diagnostic.permissions
+                                             });
+                        }
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
 
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: -3
-                    radius: Theme.primaryButtonRadius + 3
-                    color: "transparent"
-                    border.color: Theme.orange500
-                    border.width: 2
-                    visible: copyButton.visualFocus
+                    // Selectable too, for those who copy only a part.
+                    TextEdit {
+                        objectName: "accessDiagnosticCommands"
+                        Layout.fillWidth: true
+                        text: footer.diagnostic.commands
+                        readOnly: true
+                        selectByMouse: true
+                        activeFocusOnTab: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        textFormat: TextEdit.PlainText
+                        color: "#E2E8F0"
+                        selectionColor: Theme.primaryColor
+                        font.family: "monospace"
+                        font.pixelSize: 13
+                        leftPadding: 10
+                        rightPadding: 10
+                        topPadding: 8
+                        bottomPadding: 8
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: { I18n.revision; return I18n.plain("a11yAccessDiagnosticCommands") }
+                        Accessible.description: text
+                        Accessible.readOnly: true
+
+                        Rectangle {
+                            anchors.fill: parent
+                            z: -1
+                            radius: 6
+                            color: Qt.rgba(1, 1, 1, 0.08)
+                            border.color: parent.activeFocus ? Theme.orange500 : "transparent"
+                        }
+                    }
+
+                    PrimaryButton {
+                        id: copyButton
+                        objectName: "copyFixCommands"
+                        Layout.alignment: Qt.AlignRight
+                        text: {
+                            I18n.revision;
+                            return I18n.plain(footer.diagnostic.copied ? "diagCopied" : "diagCopyCommands");
+                        }
+                        Accessible.name: text
+                        Accessible.description: { I18n.revision; return I18n.plain("a11yAccessDiagnosticCommands") }
+                        onClicked: footer.diagnostic.copyCommands()
+                        Keys.onReturnPressed: footer.diagnostic.copyCommands()
+                        Keys.onEnterPressed: footer.diagnostic.copyCommands()
+
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: -3
+                            radius: Theme.primaryButtonRadius + 3
+                            color: "transparent"
+                            border.color: Theme.orange500
+                            border.width: 2
+                            visible: copyButton.visualFocus
+                        }
+                    }
                 }
             }
         }
-    }
     }
 }
