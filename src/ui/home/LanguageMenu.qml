@@ -18,7 +18,10 @@ Button {
     ]
 
     text: I18n.lang === "zh_CN" ? "简体中文" : "English"
-    onClicked: menu.open()
+    onClicked: {
+        menuLoader.active = true;
+        menuLoader.item.open();
+    }
 
     contentItem: Row {
         spacing: 6
@@ -45,49 +48,57 @@ Button {
         border.color: Qt.rgba(1, 1, 1, 0.24)
     }
 
-    Menu {
-        id: menu
-        objectName: "languageMenu"
-        y: control.height + 4
-        width: 120
-
-        background: Rectangle {
-            implicitWidth: 120
-            radius: 6
-            color: "#2d3748"
-            border.color: "#4a5568"
-        }
-
-        Repeater {
-            model: control.languages
-            delegate: MenuItem {
-                required property var modelData
-                objectName: "language_" + modelData.code
+    // Made on the first click: the home screen's first frame does not wait
+    // for a menu that may never be opened.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Component {
+            Menu {
+                id: menu
+                objectName: "languageMenu"
+                y: control.height + 4
                 width: 120
-                text: modelData.label
-                checkable: true
-                checked: I18n.lang === modelData.code
-                autoExclusive: true
-                onTriggered: I18n.changeLanguage(modelData.code)
-                contentItem: Text {
-                    leftPadding: 22
-                    text: parent.text
-                    color: "white"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    verticalAlignment: Text.AlignVCenter
-                }
-                indicator: Rectangle {
-                    x: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 8
-                    height: 8
-                    radius: 4
-                    color: Theme.accent
-                    visible: parent.checked
-                }
+
                 background: Rectangle {
-                    color: parent.highlighted ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                    implicitWidth: 120
+                    radius: 6
+                    color: "#2d3748"
+                    border.color: "#4a5568"
+                }
+
+                Repeater {
+                    model: control.languages
+                    delegate: MenuItem {
+                        required property var modelData
+                        objectName: "language_" + modelData.code
+                        width: 120
+                        text: modelData.label
+                        checkable: true
+                        checked: I18n.lang === modelData.code
+                        autoExclusive: true
+                        onTriggered: I18n.changeLanguage(modelData.code)
+                        contentItem: Text {
+                            leftPadding: 22
+                            text: parent.text
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        indicator: Rectangle {
+                            x: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: Theme.accent
+                            visible: parent.checked
+                        }
+                        background: Rectangle {
+                            color: parent.highlighted ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                        }
+                    }
                 }
             }
         }
