@@ -421,6 +421,23 @@ private slots:
                  (QSizeF(900, 600) * background->pixelRatio()).toSize());
     }
 
+    // A new canvas is filled only by the first step that draws on it; until
+    // then it must read as the clear colour, never as whatever the memory held.
+    void backgroundIsClearBeforeItsFirstStep()
+    {
+        ParticleBackground background;
+        background.setSize(QSizeF(64, 48));
+        const QImage before = background.canvas();
+        QCOMPARE(before.size(), QSize(64, 48));
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x)
+                QCOMPARE(before.pixel(x, y), ParticleBackground::clearColor.rgb());
+        }
+        background.advanceFrame();
+        QCOMPARE(background.frameCount(), quint64(1));
+        QCOMPARE(background.canvas().size(), QSize(64, 48));
+    }
+
     void backgroundDrawsTrails()
     {
         ScreenHarness ui;

@@ -41,7 +41,7 @@ double steadyMs()
 class CanvasPaintNode : public QSGRenderNode
 {
 public:
-    CanvasPaintNode(QQuickWindow *window, std::shared_ptr<QImage> canvas)
+    CanvasPaintNode(QQuickWindow *window, std::shared_ptr<TrailCanvas> canvas)
         : m_window(window)
         , m_canvas(std::move(canvas))
     {
@@ -55,7 +55,7 @@ public:
 
     void render(const RenderState *state) override
     {
-        if (!m_window || m_canvas->isNull())
+        if (!m_window || m_canvas->image.isNull())
             return;
         auto *painter = static_cast<QPainter *>(m_window->rendererInterface()->getResource(
             m_window, QSGRendererInterface::PainterResource));
@@ -66,13 +66,16 @@ public:
         painter->setOpacity(inheritedOpacity());
         if (const QRegion *clip = state->clipRegion(); clip && !clip->isEmpty())
             painter->setClipRegion(*clip, Qt::ReplaceClip);
-        painter->drawImage(rect(), *m_canvas);
+        if (m_canvas->cleared)
+            painter->drawImage(rect(), m_canvas->image);
+        else
+            painter->fillRect(rect(), ParticleBackground::clearColor);
         painter->restore();
     }
 
 private:
     QPointer<QQuickWindow> m_window;
-    std::shared_ptr<QImage> m_canvas;
+    std::shared_ptr<TrailCanvas> m_canvas;
     QSizeF m_size;
 };
 
@@ -116,6 +119,23 @@ int spriteSide(int radiusBucket)
 }
 
 } // namespace
+
+void TrailCanvas::clear()
+{
+    if (cleared || image.isNull())
+        return;
+    image.fill(ParticleBackground::clearColor);
+    cleared = true;
+}
+
+QImage ParticleBackground::canvas() const
+{
+    if (m_canvas->cleared || m_canvas->image.isNull())
+        return m_canvas->image;
+    QImage cleared(m_canvas->image.size(), m_canvas->image.format());
+    cleared.fill(clearColor);
+    return cleared;
+}
 
 ParticleBackground::ParticleBackground(QQuickItem *parent)
     : QQuickItem(parent)
@@ -187,12 +207,12 @@ void ParticleBackground::restart()
     const QSizeF drawingSize = size();
     const QSize pixels = (drawingSize * m_pixelRatio).toSize();
     // Replaced in place: the render node holds the same object.
+    m_canvas->cleared = false;
     if (pixels.isEmpty()) {
-        *m_canvas = QImage();
+        m_canvas->image = QImage();
     } else {
-        *m_canvas = QImage(pixels, QImage::Format_RGB32);
-        m_canvas->setDevicePixelRatio(1.0);
-        m_canvas->fill(clearColor);
+        m_canvas->image = QImage(pixels, QImage::Format_RGB32);
+        m_canvas->image.setDevicePixelRatio(1.0);
     }
     m_spriteCache.clear();
     m_simulation.restart(drawingSize, nowMs());
@@ -247,12 +267,13 @@ void ParticleBackground::advanceFrame()
     // exactly like a resize.
     if (!qFuzzyCompare(currentPixelRatio(), m_pixelRatio))
         restart();
-    if (m_canvas->isNull())
+    if (m_canvas->image.isNull())
         return;
+    m_canvas->clear();
 
     ++m_frameCount;
     const double now = nowMs();
-    QPainter painter(m_canvas.get());
+    QPainter painter(&m_canvas->image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(m_pixelRatio, m_pixelRatio);
     QColor trail = clearColor;
@@ -342,7 +363,7 @@ void ParticleBackground::drawParticles(QPainter &painter, double now)
 
 QSGNode *ParticleBackground::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    if (m_canvas->isNull()) {
+    if (m_canvas->image.isNull()) {
         delete oldNode;
         return nullptr;
     }
@@ -368,7 +389,8 @@ QSGNode *ParticleBackground::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
         node->setFiltering(QSGTexture::Linear);
     }
     if (m_canvasDirty || !node->texture()) {
-        node->setTexture(window()->createTextureFromImage(*m_canvas));
+        m_canvas->clear();
+        node->setTexture(window()->createTextureFromImage(m_canvas->image));
         m_canvasDirty = false;
     }
     node->setRect(boundingRect());

@@ -23,6 +23,18 @@ namespace pelmar {
 // uploaded as a texture. The animation steps once per presented frame of the
 // window, at most at the display's frame rate, and only while the item and
 // its window are on screen: a hidden or minimised window costs no CPU.
+// The image the trails are drawn on. A new one is cleared only when the
+// first step draws on it: until then a frame paints the clear colour itself,
+// so the window's first frame does not wait for five megabytes to be touched
+// and filled.
+struct TrailCanvas
+{
+    QImage image;
+    bool cleared = false;
+
+    void clear();
+};
+
 class ParticleBackground : public QQuickItem
 {
     Q_OBJECT
@@ -41,7 +53,8 @@ public:
     int restartCount() const { return m_restartCount; }
     const ParticleSimulation &simulation() const { return m_simulation; }
     double pixelRatio() const { return m_pixelRatio; }
-    QImage canvas() const { return *m_canvas; }
+    // What the trails are drawn on, as the next frame will show it.
+    QImage canvas() const;
     // Steps taken since the item was made.
     quint64 frameCount() const { return m_frameCount; }
     // Whether the canvas goes straight into the backing store (software
@@ -75,7 +88,7 @@ private:
     ParticleSimulation m_simulation;
     // Shared with the software render node, which paints this very image
     // (a copy would be a second full-window buffer, and a detach per frame).
-    std::shared_ptr<QImage> m_canvas = std::make_shared<QImage>();
+    std::shared_ptr<TrailCanvas> m_canvas = std::make_shared<TrailCanvas>();
     FramePacer m_pacer;
     // Holds a step back until its display frame is due.
     QTimer m_pacingTimer;
