@@ -99,14 +99,16 @@ private slots:
 
     void escapeAndCancelChangeNothing_data()
     {
-        QTest::addColumn<bool>("byEscape");
-        QTest::newRow("Escape") << true;
-        QTest::newRow("Cancel") << false;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "Escape";
+        // The focus moved inside the dialog first: Escape still reaches it.
+        QTest::newRow("Tab, then Escape") << "Tab Escape";
+        QTest::newRow("Cancel") << "Cancel";
     }
 
     void escapeAndCancelChangeNothing()
     {
-        QFETCH(bool, byEscape);
+        QFETCH(QString, how);
         ScreenHarness ui;
         MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::dongle());
         LOAD_SCREENS(ui);
@@ -117,10 +119,13 @@ private slots:
         ui.find(QStringLiteral("restoreButton"))->forceActiveFocus();
         QTest::keyClick(ui.window, Qt::Key_Space);
         QTRY_VERIFY(visibleItem(ui, QStringLiteral("restoreConfirmButton")));
-        if (byEscape)
-            QTest::keyClick(ui.window, Qt::Key_Escape);
-        else
+        if (how == QLatin1String("Cancel")) {
             ui.click(ui.find(QStringLiteral("restoreCancelButton")));
+        } else {
+            if (how.startsWith(QLatin1String("Tab")))
+                QTest::keyClick(ui.window, Qt::Key_Tab);
+            QTest::keyClick(ui.window, Qt::Key_Escape);
+        }
         QTRY_VERIFY(!visibleItem(ui, QStringLiteral("restoreConfirmButton")));
         QCOMPARE(frames.size(), 0);
         QCOMPARE(NotificationService::instance()->rowCount(), 0);
