@@ -237,28 +237,19 @@ private slots:
         QVERIFY(cardNames(ui).isEmpty());
     }
 
-    void cancelledChooserLogsAndKeepsTheList()
+    void cancelledChooserLogsAndKeepsTheList_data()
     {
-        ScreenHarness ui;
-        ui.addMouse(SimulatedMousePreset::dongle(), false);
-        LOAD_SCREENS(ui);
-        HomeScreenModel *model = homeModel(ui);
-        QTRY_VERIFY(!model->isBusy() && !model->isRefreshPending());
-
-        ui.click(ui.find(QStringLiteral("addDeviceButton")));
-        QTRY_VERIFY(model->chooser()->isOpen());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^设备授权失败:")));
-        ui.click(ui.find(QStringLiteral("chooserCancel")));
-        QTRY_VERIFY(!model->isBusy());
-        QVERIFY(cardNames(ui).isEmpty());
-        QVERIFY(!ui.registry.isGranted(*ui.backend.enumerate().constFirst()));
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "click";
+        // From the keyboard alone: Tab walks the chooser, not the page behind
+        // it, and Escape closes the chooser (on the home screen, where Escape
+        // would otherwise mean "back").
+        QTest::newRow("Tab through it, then Escape") << "keyboard";
     }
 
-    // From the keyboard alone: Tab walks the chooser, not the page behind
-    // it, and Escape closes the chooser (the user is on the home screen, where
-    // Escape would otherwise mean "back").
-    void chooserKeepsTheKeyboard()
+    void cancelledChooserLogsAndKeepsTheList()
     {
+        QFETCH(QString, how);
         ScreenHarness ui;
         ui.addMouse(SimulatedMousePreset::dongle(), false);
         LOAD_SCREENS(ui);
@@ -268,28 +259,32 @@ private slots:
         ui.click(ui.find(QStringLiteral("addDeviceButton")));
         DeviceChooserModel *chooser = model->chooser();
         QTRY_VERIFY(chooser->isOpen());
-        QQuickItem *dialog = nullptr;
-        QTRY_VERIFY((dialog = ui.find(QStringLiteral("chooserCancel"))) && dialog->isVisible());
-        QTRY_VERIFY(ui.window->activeFocusItem());
-        const auto insideChooser = [&ui] {
-            for (QQuickItem *item = ui.window->activeFocusItem(); item; item = item->parentItem()) {
-                if (item->objectName() == QLatin1String("chooserCancel")
-                    || item->objectName() == QLatin1String("chooserGrant")
-                    || item->objectName().startsWith(QLatin1String("chooserRow_"))
-                    || item->objectName() == QLatin1String("chooserList"))
-                    return true;
-            }
-            return false;
-        };
-        for (int i = 0; i < 4; ++i) {
-            QTest::keyClick(ui.window, Qt::Key_Tab);
-            QVERIFY2(insideChooser(), qPrintable(ui.window->activeFocusItem()->objectName()));
-        }
-
+        QQuickItem *cancel = nullptr;
+        QTRY_VERIFY((cancel = ui.find(QStringLiteral("chooserCancel"))) && cancel->isVisible());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^设备授权失败:")));
-        QTest::keyClick(ui.window, Qt::Key_Escape);
+        if (how == QLatin1String("click")) {
+            ui.click(cancel);
+        } else {
+            const auto insideChooser = [&ui] {
+                for (QQuickItem *item = ui.window->activeFocusItem(); item; item = item->parentItem()) {
+                    const QString name = item->objectName();
+                    if (name == QLatin1String("chooserCancel") || name == QLatin1String("chooserGrant")
+                        || name == QLatin1String("chooserList"))
+                        return true;
+                }
+                return false;
+            };
+            QTRY_VERIFY(ui.window->activeFocusItem());
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(ui.window, Qt::Key_Tab);
+                QVERIFY2(insideChooser(), qPrintable(ui.window->activeFocusItem()->objectName()));
+            }
+            QTest::keyClick(ui.window, Qt::Key_Escape);
+        }
         QTRY_VERIFY(!chooser->isOpen());
         QTRY_VERIFY(!model->isBusy());
+        QVERIFY(cardNames(ui).isEmpty());
+        QVERIFY(!ui.registry.isGranted(*ui.backend.enumerate().constFirst()));
         QCOMPARE(ui.router->page(), Router::Page::Home);
     }
 
