@@ -1,5 +1,8 @@
 #include "host/Host.h"
 
+#include "demo/DemoMouse.h"
+#include "device/sim/MouseFirmware.h"
+
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -78,6 +81,8 @@ private slots:
     void trayFollowsLanguageChanges();
     void trayCommandBeforeSetUpSucceeds();
     void brokenWindowFailsStartUp();
+    void batteryWatchWaitsForTheFirstFrame_data();
+    void batteryWatchWaitsForTheFirstFrame();
     void demoModeAddsSimulatedMouseMenuAboveQuit_data();
     void demoModeAddsSimulatedMouseMenuAboveQuit();
 
@@ -240,6 +245,43 @@ void TestHostWindow::brokenWindowFailsStartUp()
     QVERIFY(message.startsWith(QLatin1String("error while running Pelmar: ")));
     QVERIFY(message.endsWith(error));
     QCOMPARE(Host::setupFailedExitCode, 101);
+}
+
+void TestHostWindow::batteryWatchWaitsForTheFirstFrame_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("shown") << false;
+    QTest::newRow("started hidden") << true;
+}
+
+// The battery watch's query is the only frame the demo mouse gets at start:
+// a shown window has presented its first frame before it is sent; a window
+// started hidden presents none, and the watch must not wait for one.
+void TestHostWindow::batteryWatchWaitsForTheFirstFrame()
+{
+    QFETCH(bool, hidden);
+    QTemporaryDir dataDir;
+    Host::Environment environment;
+    environment.trayAvailable = true;
+    environment.dataDirectory = dataDir.path();
+    environment.deviceBackend = pelmar::DeviceServices::Backend::Simulated;
+    HostOptions options;
+    options.demo = true;
+    options.hidden = hidden;
+    Host host(options, environment);
+    pelmar::sim::MouseFirmware *mouse = host.devices().demoMouse()->activeFirmware();
+    QVERIFY(mouse);
+    QSignalSpy sent(mouse, &pelmar::sim::MouseFirmware::frameReceived);
+
+    QString error;
+    QVERIFY2(host.createWindow(&error) && host.setUp(&error), qPrintable(error));
+    QCOMPARE(host.mainWindow()->isVisible(), !hidden);
+    if (!hidden) {
+        QCOMPARE(sent.size(), 0);
+        QSignalSpy frames(host.mainWindow(), &QQuickWindow::frameSwapped);
+        QTRY_VERIFY(!frames.isEmpty());
+    }
+    QTRY_VERIFY(!sent.isEmpty());
 }
 
 void TestHostWindow::demoModeAddsSimulatedMouseMenuAboveQuit_data()

@@ -124,7 +124,17 @@ bool Host::setUp(QString *error)
     m_language.apply();
 
     m_trayBattery = std::make_unique<TrayBattery>(*m_tray, m_batteryWatch, m_language);
-    m_batteryWatch.start();
+    // The watch lists the mice and sends each its battery query: nothing the
+    // window shows, so it starts once the first frame is out. A window that
+    // starts hidden presents no frame; then it starts at once.
+    QQuickWindow *window = mainWindow();
+    if (window && window->isVisible()) {
+        connect(
+            window, &QQuickWindow::frameSwapped, this, [this] { m_batteryWatch.start(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else {
+        m_batteryWatch.start();
+    }
     return true;
 }
 
