@@ -62,6 +62,24 @@ int runEventLoop(int guardMs = 10000)
     return QCoreApplication::exec();
 }
 
+// Where the demo's simulated mouse lives: a tray and the simulated backend.
+Host::Environment demoEnvironment(const QString &dataDirectory)
+{
+    Host::Environment environment;
+    environment.trayAvailable = true;
+    environment.dataDirectory = dataDirectory;
+    environment.deviceBackend = pelmar::DeviceServices::Backend::Simulated;
+    return environment;
+}
+
+HostOptions demoOptions(bool hidden = false)
+{
+    HostOptions options;
+    options.demo = true;
+    options.hidden = hidden;
+    return options;
+}
+
 } // namespace
 
 class TestHostWindow : public QObject
@@ -261,14 +279,7 @@ void TestHostWindow::batteryWatchWaitsForTheFirstFrame()
 {
     QFETCH(bool, hidden);
     QTemporaryDir dataDir;
-    Host::Environment environment;
-    environment.trayAvailable = true;
-    environment.dataDirectory = dataDir.path();
-    environment.deviceBackend = pelmar::DeviceServices::Backend::Simulated;
-    HostOptions options;
-    options.demo = true;
-    options.hidden = hidden;
-    Host host(options, environment);
+    Host host(demoOptions(hidden), demoEnvironment(dataDir.path()));
     pelmar::sim::MouseFirmware *mouse = host.devices().demoMouse()->activeFirmware();
     QVERIFY(mouse);
     QSignalSpy sent(mouse, &pelmar::sim::MouseFirmware::frameReceived);
@@ -301,15 +312,10 @@ void TestHostWindow::demoModeAddsSimulatedMouseMenuAboveQuit()
 
     QTemporaryDir dataDir;
     QVERIFY(pelmar::KeyValueStore(dataDir.path()).setItem(QStringLiteral("language"), lang));
-    Host::Environment environment;
-    environment.trayAvailable = true;
-    environment.dataDirectory = dataDir.path();
-    environment.deviceBackend = pelmar::DeviceServices::Backend::Simulated;
-    HostOptions options;
-    options.demo = true;
+    const Host::Environment environment = demoEnvironment(dataDir.path());
     QString error;
     {
-        Host host(options, environment);
+        Host host(demoOptions(), environment);
         QVERIFY2(host.createWindow(&error) && host.setUp(&error), qPrintable(error));
 
         QVERIFY(host.devices().demoMouse());
