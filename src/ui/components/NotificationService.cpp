@@ -1,6 +1,7 @@
 #include "components/NotificationService.h"
 
 #include "common/Logging.h"
+#include "i18n/LanguageService.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -60,10 +61,10 @@ QColor NotificationService::statusColor(const QString &status)
     return statusColor(info);
 }
 
-NotificationService::Toast NotificationService::notStoredToast(const QString &title)
+NotificationService::Toast NotificationService::notStoredToast(const LanguageService &i18n)
 {
     Toast toast;
-    toast.title = title;
+    toast.title = i18n.plain(QStringLiteral("storageWriteFailed"));
     toast.status = error;
     toast.durationMs = 3000;
     toast.isClosable = true;

@@ -10,6 +10,10 @@
 class QTimer;
 
 namespace pelmar {
+class LanguageService;
+}
+
+namespace pelmar {
 
 // Toasts: short notices that stack at the top centre or the bottom right of
 // the window, close by themselves after their duration and never block the
@@ -71,7 +75,7 @@ public:
     static QColor statusColor(const QString &status);
     // The error toast for a change that could not be stored: the user sees
     // it as made, so it must not go unsaid.
-    static Toast notStoredToast(const QString &title);
+    static Toast notStoredToast(const LanguageService &i18n);
 
     // Shows a toast and returns its id.
     int show(const Toast &toast);

@@ -146,7 +146,7 @@ QCoro::Task<> HomeScreenModel::onAddDevice()
         LanguageService *i18n = DeviceAccess::services().i18n;
         NotificationService *toasts = NotificationService::instance();
         if (i18n && toasts)
-            toasts->show(NotificationService::notStoredToast(i18n->plain(QStringLiteral("storageWriteFailed"))));
+            toasts->show(NotificationService::notStoredToast(*i18n));
     });
     const auto granted = co_await hid->requestDevice(deviceFilters());
     QObject::disconnect(notStored);

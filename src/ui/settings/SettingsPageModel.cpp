@@ -31,7 +31,7 @@ SettingsPageModel::SettingsPageModel(QObject *parent)
         LanguageService *i18n = services.i18n;
         const auto tellNotSaved = [i18n] {
             if (NotificationService *toasts = NotificationService::instance())
-                toasts->show(NotificationService::notStoredToast(i18n->plain(QStringLiteral("storageWriteFailed"))));
+                toasts->show(NotificationService::notStoredToast(*i18n));
         };
         connect(m_session->profile(), &ProfileStore::saveFailed, this, tellNotSaved);
         connect(m_session->macro(), &MacroStore::saveFailed, this, tellNotSaved);
