@@ -45,7 +45,7 @@ void TappedDevice::onInputReport(const QByteArray &data)
     m_replyWait.stop();
     if (m_trace)
         traceLine("< " + hexBytes(data));
-    emit inputReport(data);
+    deliverInputReport(data);
 }
 
 TappedBackend::TappedBackend(HidBackend &inner, bool trace, std::chrono::milliseconds replyTimeout)

@@ -19,6 +19,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,6 +116,9 @@ public:
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const
     {
         QVERIFY(item);
+        // Where the item is drawn: a layout that the last step changed takes
+        // its new place only at the window's next polish.
+        QVERIFY(QQuickTest::qWaitForPolish(window));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window, button, {}, centre.toPoint());
     }

@@ -100,7 +100,7 @@ public:
     {
         QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, data] { sendNow(data); });
     }
-    void sendNow(const QByteArray &data) { emit inputReport(data); }
+    void sendNow(const QByteArray &data) { deliverInputReport(data); }
 
     // Answers every frame with `data` after `delayMs`.
     void answerEveryFrame(const QByteArray &data, int delayMs = 0)

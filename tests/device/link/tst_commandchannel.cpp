@@ -6,7 +6,9 @@
 #include <QCoro/QCoroTask>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <vector>
 
 using namespace pelmar;
@@ -28,6 +30,12 @@ ScriptedHidDevice::Responder echoAfter(int delayMs)
     return [delayMs](const QByteArray &frame) {
         return ScriptedHidDevice::Answer{reportData({0xAA, quint8(frame.at(2)), quint8(frame.at(3))}), delayMs};
     };
+}
+
+// Sends `command` and hands its reply to `then` the moment the caller goes on.
+QCoro::Task<> sendThen(CommandChannel &channel, QByteArray command, std::function<void(const QByteArray &)> then)
+{
+    then(co_await channel.sendDeviceData(std::move(command)));
 }
 
 } // namespace
@@ -156,6 +164,40 @@ private slots:
         rig.device->responder = echoAfter(50);
         rig.device->sendAfter(10, ownReport);
         QCOMPARE(QCoro::waitFor(rig.channel()->sendDeviceData(bytes({0, 85, command, 1}))), reportData({0xAA, command, 1}));
+    }
+
+    // The mouse may send its own report right behind a reply, in one pass of
+    // the event loop. The caller sees the state of the reply before anyone
+    // hears of the report, as on the wire; and every listener, including one
+    // connected after the channel, has had the reply before the caller goes on.
+    void callerGoesOnAfterEveryListenerAndBeforeTheNextReport()
+    {
+        LinkRig rig;
+        const QByteArray reply = reportData({0xAA, 14, 1});
+        const QByteArray ownReport = reportWith({{0, 170}, {1, 250}, {8, 16}, {9, 2}, {10, 4}});
+        ScriptedHidDevice &device = *rig.device;
+        device.responder = [&](const QByteArray &) -> std::optional<ScriptedHidDevice::Answer> {
+            QTimer::singleShot(5, &device, [&] {
+                device.sendNow(reply);
+                device.sendNow(ownReport);
+            });
+            return std::nullopt;
+        };
+        auto channel = rig.channel();
+        QStringList log;
+        const auto name = [&](const QByteArray &data) {
+            return data == reply ? QStringLiteral("reply") : QStringLiteral("own report");
+        };
+        channel->getHID().addListeners([&](const QByteArray &data) { log.append(QStringLiteral("handler: ") + name(data)); });
+        QObject laterListener;
+        connect(&device, &HidDevice::inputReport, &laterListener,
+                [&](const QByteArray &data) { log.append(QStringLiteral("later listener: ") + name(data)); });
+
+        QCoro::waitFor(sendThen(*channel, bytes({0, 85, 14, 1}),
+                                [&](const QByteArray &got) { log.append(QStringLiteral("caller: ") + name(got)); }));
+        QTRY_COMPARE(log.size(), 5);
+        QCOMPARE(log, (QStringList{"handler: reply", "later listener: reply", "caller: reply",
+                                   "handler: own report", "later listener: own report"}));
     }
 
     void batteryQueryTakesTheBatteryReport()

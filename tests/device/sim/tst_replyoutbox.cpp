@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <memory>
 
 using pelmar::sim::ReplyOutbox;
 using namespace std::chrono_literals;
@@ -85,6 +86,42 @@ private slots:
         QVERIFY(ReplyOutbox::Clock::now() - posted < 500ms);
         QVERIFY(QTest::qWaitFor([&] { return order.size() == 2; }, 1000));
         QCOMPARE(order.last(), QByteArray("slow"));
+    }
+
+    // The program goes on inside a delivery (a waiter resumes before the next
+    // report), so the loop must cope with what it does there.
+    void whatADeliveryPostsWaitsForTheNextWakeUp()
+    {
+        QByteArrayList order;
+        ReplyOutbox *self = nullptr;
+        ReplyOutbox outbox([&](const QByteArray &data, quint64) {
+            order.append(data);
+            if (data == "reply")
+                self->post("next reply", 0us, 0);
+        });
+        self = &outbox;
+        outbox.post("reply", 0us, 0);
+        outbox.post("own report", 0us, 0);
+        QVERIFY(QTest::qWaitFor([&] { return order.size() == 2; }, 1000));
+        // Both were due in that wake-up; the new one was not.
+        QCOMPARE(order, (QByteArrayList{"reply", "own report"}));
+        QCOMPARE(outbox.pendingCount(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return order.size() == 3; }, 1000));
+        QCOMPARE(order.last(), QByteArray("next reply"));
+    }
+
+    void anOutboxDroppedByItsDeliveryDeliversNoMore()
+    {
+        QByteArrayList order;
+        std::unique_ptr<ReplyOutbox> outbox;
+        outbox = std::make_unique<ReplyOutbox>([&](const QByteArray &data, quint64) {
+            order.append(data);
+            outbox.reset();
+        });
+        outbox->post("first", 0us, 0);
+        outbox->post("second", 0us, 0);
+        QVERIFY(QTest::qWaitFor([&] { return !outbox; }, 1000));
+        QCOMPARE(order, QByteArrayList{"first"});
     }
 };
 

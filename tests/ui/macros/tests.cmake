@@ -1,5 +1,5 @@
 pelmar_add_test(macro_view_model SOURCES macros/tst_macroviewmodel.cpp LIBS pelmar_ui LABELS core)
-pelmar_add_test(macro_views_window SOURCES macros/macro_views_window.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin LABELS ui)
+pelmar_add_test(macro_views_window SOURCES macros/macro_views_window.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest LABELS ui)
 target_sources(pelmar-screens PRIVATE macros/macro_shots.cpp)
 
 # How long a save of a full 32-macro list takes to reach the mouse.

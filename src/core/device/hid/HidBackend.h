@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "common/DeliveryScope.h"
+
 #include <memory>
 #include <optional>
 
@@ -50,8 +52,19 @@ public:
     QString address;
 
 signals:
-    // One input report's data, without the report ID.
+    // One input report's data, without the report ID. Devices send it through
+    // deliverInputReport().
     void inputReport(const QByteArray &data);
+
+protected:
+    // Hands one input report to every listener. A reply it settles lets its
+    // waiter go on once all listeners have had the report, before the next
+    // report comes. Nothing of this object is touched after the listeners.
+    void deliverInputReport(const QByteArray &data)
+    {
+        const DeliveryScope delivery;
+        emit inputReport(data);
+    }
 };
 
 using HidDevicePtr = std::shared_ptr<HidDevice>;

@@ -71,7 +71,8 @@ bool HidapiDevice::open(QString *error)
     // Thread names are cut at 15 characters on Linux: keep the node name.
     const QString threadName = QStringLiteral("hid:") + QFileInfo(m_description.path).fileName();
     m_reader = std::make_unique<HidapiReader>(readHandle, threadName.left(15), m_description.usesReportIds);
-    connect(m_reader.get(), &HidapiReader::reportRead, this, &HidDevice::inputReport, Qt::QueuedConnection);
+    connect(m_reader.get(), &HidapiReader::reportRead, this,
+            [this](const QByteArray &data) { deliverInputReport(data); }, Qt::QueuedConnection);
     m_reader->start();
     qCDebug(lcHid) << "Opened" << m_description.path;
     return true;

@@ -1,5 +1,8 @@
 #include "device/link/PendingReply.h"
 
+#include "common/DeliveryScope.h"
+
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <utility>
@@ -16,7 +19,15 @@ bool PendingReply::settle(const QByteArray &reply)
         killTimer(m_expiryTimer);
         m_expiryTimer = 0;
     }
-    QMetaObject::invokeMethod(this, &PendingReply::deliver, Qt::QueuedConnection);
+    // Settled by an input report: the waiter goes on as that report's
+    // delivery ends. Settled by anything else (the time-out, a queue): from
+    // the event loop.
+    const QPointer<PendingReply> self(this);
+    if (!DeliveryScope::defer([self] {
+            if (self)
+                self->deliver();
+        }))
+        QMetaObject::invokeMethod(this, &PendingReply::deliver, Qt::QueuedConnection);
     return true;
 }
 

@@ -10,8 +10,9 @@ namespace pelmar {
 
 // The reply one waiter is owed: the first settle() fixes it and later ones are
 // dropped, which is how a late report is swallowed after a time-out. The waiter
-// resumes from the event loop, never inside settle(), so the input report that
-// settled it has reached every other listener before the waiter goes on.
+// never resumes inside settle(). Settled while an input report is handed out,
+// it resumes as that delivery ends: the report has reached every listener, and
+// no later report has. Otherwise it resumes from the event loop.
 class PendingReply : public QObject
 {
     Q_OBJECT

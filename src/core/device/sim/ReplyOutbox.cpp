@@ -1,5 +1,6 @@
 #include "device/sim/ReplyOutbox.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -85,10 +86,16 @@ void ReplyOutbox::schedule()
 
 void ReplyOutbox::deliverDue()
 {
+    // A delivered reply lets its waiter go on before the next report, so the
+    // program runs inside this loop: it may post (what it posts is due after
+    // `now` and waits for the next wake-up) or drop the mouse altogether.
+    const QPointer<ReplyOutbox> alive(this);
     const Clock::time_point now = Clock::now();
     while (!m_pending.isEmpty() && m_pending.constFirst().due <= now) {
         Pending next = m_pending.takeFirst();
         m_deliver(next.data, next.generation);
+        if (!alive)
+            return;
     }
     schedule();
 }

@@ -22,7 +22,7 @@ SimulatedMouse::SimulatedMouse(MouseFirmware *firmware, QString serial, QObject 
 {
     connect(firmware, &MouseFirmware::reportSent, this, [this](const QByteArray &data) {
         if (m_attached && m_open)
-            emit inputReport(data);
+            deliverInputReport(data);
     });
 }
 
