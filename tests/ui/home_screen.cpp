@@ -112,6 +112,23 @@ private slots:
         QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("languageMenuButton"))), menuLabel);
     }
 
+    // The picture is decoded at the size it is shown in device pixels, not
+    // larger: the decoded image is what stays in memory.
+    void cardPictureIsDecodedAtItsShownSize()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QTRY_COMPARE(cardNames(ui), QStringList({"USB DONGLE"}));
+        QQuickItem *picture = ui.find(QStringLiteral("cardPicture"));
+        QVERIFY(picture);
+        QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready
+        const qreal shownDevicePixels = picture->width() * ui.window->devicePixelRatio();
+        // An image item's implicit size is the size it was decoded at.
+        QCOMPARE(picture->implicitWidth(), shownDevicePixels);
+        QCOMPARE(picture->implicitHeight(), picture->height() * ui.window->devicePixelRatio());
+    }
+
     void languageMenuSwitchesEveryTextAtOnce()
     {
         ScreenHarness ui;

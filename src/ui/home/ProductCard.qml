@@ -100,7 +100,9 @@ Item {
                 height: 160
                 fillMode: Image.PreserveAspectFit
                 source: "../assets/products/mouse_v4821570.png"
-                sourceSize: Qt.size(320, 320)
+                // Decoded at the size it is shown in device pixels: Qt does
+                // not apply the screen's scale to sourceSize itself.
+                sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
                 Accessible.name: "设备图片"
             }
         }
