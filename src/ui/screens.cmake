@@ -7,6 +7,7 @@ set(PELMAR_UI_SCREEN_QML_FILES
     components/StatusGlyph.qml
     home/HomeScreen.qml
     home/LanguageMenu.qml
+    home/LanguageMenuPopup.qml
     home/AddDeviceButton.qml
     home/ProductCard.qml
     home/DeviceChooserDialog.qml

@@ -158,6 +158,48 @@ private slots:
         QTRY_VERIFY(!english->isVisible()); // choosing closes the menu
     }
 
+    // The header's buttons are plain items, not controls: they must still be
+    // buttons to a screen reader and work from the keyboard alone.
+    void headerButtonsWorkFromTheKeyboard()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        HomeScreenModel *model = homeModel(ui);
+        QTRY_VERIFY(!model->isBusy() && model->deviceCount() == 1);
+
+        QQuickItem *languageButton = ui.find(QStringLiteral("languageMenuButton"));
+        QQuickItem *addButton = ui.find(QStringLiteral("addDeviceButton"));
+        for (QQuickItem *button : {languageButton, addButton}) {
+            QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(a11y);
+            QCOMPARE(a11y->role(), QAccessible::Button);
+            QCOMPARE(a11y->text(QAccessible::Name), ScreenHarness::textOf(button));
+        }
+
+        // Tab reaches the language button; Space opens its menu, the arrow
+        // keys walk it and Return chooses.
+        for (int i = 0; i < 8 && !languageButton->hasActiveFocus(); ++i)
+            QTest::keyClick(ui.window, Qt::Key_Tab);
+        QVERIFY(languageButton->hasActiveFocus());
+        QTest::keyClick(ui.window, Qt::Key_Space);
+        QQuickItem *english = ui.find(QStringLiteral("language_en_US"));
+        QVERIFY(english);
+        QTRY_VERIFY(english->isVisible() && english->width() > 0);
+        QTest::keyClick(ui.window, Qt::Key_Down);
+        QTest::keyClick(ui.window, Qt::Key_Down);
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_COMPARE(ui.i18n.lang(), QStringLiteral("en_US"));
+        QTRY_VERIFY(!english->isVisible());
+
+        // Tab reaches the add-device button; Space asks for a device.
+        for (int i = 0; i < 8 && !addButton->hasActiveFocus(); ++i)
+            QTest::keyClick(ui.window, Qt::Key_Tab);
+        QVERIFY(addButton->hasActiveFocus());
+        QTest::keyClick(ui.window, Qt::Key_Space);
+        QTRY_VERIFY(model->chooser()->isOpen());
+    }
+
     void plugAndUnplugRefreshOnceAfterTheWait()
     {
         ScreenHarness ui;

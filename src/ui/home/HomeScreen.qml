@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Pelmar
 
@@ -135,22 +134,19 @@ Item {
         }
     }
 
-    // Made when first asked for: the home screen's first frame does not wait
-    // for the chooser's controls, nor for the bold face its title is set in.
+    // Made when first asked for, and loaded by address: the home screen's
+    // first frame does not wait for the chooser, for the controls it is built
+    // from, nor for the bold face its title is set in.
     Loader {
         id: chooserLoader
         objectName: "deviceChooserLoader"
         anchors.fill: parent
-        active: false
-        sourceComponent: DeviceChooserDialog {
-            chooser: homeModel.chooser
-        }
 
         Connections {
             target: homeModel.chooser
             function onOpenChanged() {
-                if (homeModel.chooser.open)
-                    chooserLoader.active = true;
+                if (homeModel.chooser.open && !chooserLoader.item)
+                    chooserLoader.setSource("DeviceChooserDialog.qml", { chooser: homeModel.chooser });
             }
         }
     }

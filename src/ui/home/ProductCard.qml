@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Pelmar
 
 // One granted mouse on the home screen: its name (or "未知设备") and the
