@@ -3,8 +3,9 @@ import Pelmar
 
 // The primary button of every screen. Built from plain items rather than
 // Qt Quick Controls: the home screen shows it in its first frame, and the
-// Controls import would cost that frame about 15 ms and the program about
-// 3 MB. A click, Space or a screen reader's press clicks it; Tab reaches it.
+// Controls import cost that frame about 18 ms and the program about 5 MB when
+// it was measured. A click, Space or a screen reader's press clicks it; Tab
+// reaches it.
 Item {
     id: control
 
