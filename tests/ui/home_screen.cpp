@@ -196,6 +196,9 @@ private slots:
         for (int i = 0; i < 8 && !addButton->hasActiveFocus(); ++i)
             QTest::keyClick(ui.window, Qt::Key_Tab);
         QVERIFY(addButton->hasActiveFocus());
+        const QList<QQuickItem *> rings = ScreenHarness::findAllUnder(addButton, QStringLiteral("focusRing"));
+        QCOMPARE(rings.size(), 1);
+        QVERIFY(rings.first()->isVisible());
         QTest::keyClick(ui.window, Qt::Key_Space);
         QTRY_VERIFY(model->chooser()->isOpen());
     }

@@ -56,6 +56,18 @@ Item {
         }
     }
 
+    // Shown while the keyboard has put the focus here.
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: Theme.primaryButtonRadius + 3
+        color: "transparent"
+        border.color: Theme.orange500
+        border.width: 2
+        visible: control.visualFocus
+    }
+
     Item {
         id: contentArea
         x: control.leftPadding

@@ -127,16 +127,6 @@ ColumnLayout {
                         onClicked: footer.diagnostic.copyCommands()
                         Keys.onReturnPressed: footer.diagnostic.copyCommands()
                         Keys.onEnterPressed: footer.diagnostic.copyCommands()
-
-                        Rectangle {
-                            anchors.fill: parent
-                            anchors.margins: -3
-                            radius: Theme.primaryButtonRadius + 3
-                            color: "transparent"
-                            border.color: Theme.orange500
-                            border.width: 2
-                            visible: copyButton.visualFocus
-                        }
                     }
                 }
             }
