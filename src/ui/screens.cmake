@@ -28,6 +28,7 @@ set(PELMAR_UI_SCREEN_SOURCES
     components/MonitorSubscription.h components/MonitorSubscription.cpp
     components/NotificationService.h components/NotificationService.cpp
     home/ParticleSimulation.h home/ParticleSimulation.cpp
+    home/GlowSprite.h home/GlowSprite.cpp
     home/ParticleBackground.h home/ParticleBackground.cpp
     home/FramePacer.h
     home/DeviceChooserModel.h home/DeviceChooserModel.cpp

@@ -1,5 +1,7 @@
 #include "home/ParticleBackground.h"
 
+#include "home/GlowSprite.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -320,24 +322,10 @@ const QImage &ParticleBackground::particleSprite(double deviceRadius, double hue
 
     if (m_spriteCache.size() >= spriteCacheLimit)
         m_spriteCache.clear();
-    const int side = spriteSide(radiusBucket);
-    const double radius = spriteRadius(radiusBucket);
-    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
-    sprite.fill(Qt::transparent);
-    QPainter painter(&sprite);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QPointF centre(side / 2.0, side / 2.0);
     // Full strength here; each particle's own opacity is applied when drawn.
-    QRadialGradient gradient(centre, radius);
-    gradient.setColorAt(0, hsla(hueBucket * spriteHueStep, 1.0, 0.9, 1.0));
-    gradient.setColorAt(1, Qt::transparent);
-    painter.setBrush(gradient);
-    painter.drawEllipse(centre, radius, radius);
-    painter.end();
-    // An image keeps the raster engine it was painted with (its span and
-    // path buffers) until it goes; the cached copy carries the pixels only.
-    return *m_spriteCache.insert(key, sprite.copy());
+    const QImage sprite = renderGlowSprite(spriteSide(radiusBucket), spriteRadius(radiusBucket),
+                                           hsla(hueBucket * spriteHueStep, 1.0, 0.9, 1.0));
+    return *m_spriteCache.insert(key, sprite);
 }
 
 void ParticleBackground::drawParticles(QPainter &painter, double now)
