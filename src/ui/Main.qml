@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Pelmar
 
 // The program's one window. The host finds it by its object name "main".

@@ -45,6 +45,10 @@ set(PELMAR_UI_SCREEN_RESOURCES
     assets/logo.png
     assets/products/mouse_v4821570.png
     assets/svgs/add.svg
+    assets/svgs/spinner.svg
+    assets/svgs/status_error.svg
+    assets/svgs/status_info.svg
+    assets/svgs/status_success.svg
     assets/svgs/arrow-left.svg
     assets/svgs/battery_5.svg
     assets/svgs/battery_25.svg

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Pelmar
 
 // The add-device button: a plus in a rounded square and "Add new device";
@@ -31,23 +30,16 @@ PrimaryButton {
                 sourceSize: Qt.size(20, 20)
             }
 
-            Shape {
+            // Three quarters of a ring, turning. A picture rather than a
+            // shape: the home screen's first frame does not wait for Qt Quick
+            // Shapes to load.
+            Image {
                 id: spinner
                 objectName: "addDeviceSpinner"
                 anchors.fill: parent
                 visible: control.busy
-                ShapePath {
-                    strokeColor: "white"
-                    strokeWidth: 2.5
-                    fillColor: "transparent"
-                    capStyle: ShapePath.RoundCap
-                    PathAngleArc {
-                        centerX: 10; centerY: 10
-                        radiusX: 8; radiusY: 8
-                        startAngle: 0
-                        sweepAngle: 270
-                    }
-                }
+                source: "../assets/svgs/spinner.svg"
+                sourceSize: Qt.size(20 * Screen.devicePixelRatio, 20 * Screen.devicePixelRatio)
                 RotationAnimator on rotation {
                     from: 0
                     to: 360
