@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Layouts
 import Pelmar
 
 // The home screen's last line: why the mouse cannot be opened and the
 // commands that fix it, with a button that copies them; the version when
 // nothing is wrong.
-ColumnLayout {
+Column {
     id: footer
 
     required property AccessDiagnosticModel diagnostic
@@ -14,7 +13,7 @@ ColumnLayout {
 
     Text {
         objectName: "footerVersion"
-        Layout.fillWidth: true
+        width: parent.width
         horizontalAlignment: Text.AlignHCenter
         visible: !footer.diagnostic.active
         text: footer.diagnostic.versionLine
@@ -28,8 +27,8 @@ ColumnLayout {
     // monospace face of its commands, cost nothing on a machine where all is
     // well.
     Loader {
-        Layout.fillWidth: true
-        Layout.preferredHeight: item ? item.implicitHeight : 0
+        width: parent.width
+        height: item ? item.implicitHeight : 0
         visible: footer.diagnostic.active
         active: footer.diagnostic.active
         sourceComponent: diagnosticBoxComponent
@@ -55,15 +54,16 @@ ColumnLayout {
                 Accessible.role: Accessible.Grouping
                 Accessible.name: { I18n.revision; return I18n.plain("a11yAccessDiagnostic") }
 
-                ColumnLayout {
+                Column {
                     id: box
-                    anchors.fill: parent
-                    anchors.margins: 16
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
                     spacing: 10
 
                     Text {
                         objectName: "accessDiagnosticReason"
-                        Layout.fillWidth: true
+                        width: parent.width
                         text: {
                             I18n.revision;
                             return footer.diagnostic.reasonKey === "" ? ""
@@ -85,7 +85,7 @@ ColumnLayout {
                     // Selectable too, for those who copy only a part.
                     TextEdit {
                         objectName: "accessDiagnosticCommands"
-                        Layout.fillWidth: true
+                        width: parent.width
                         text: footer.diagnostic.commands
                         readOnly: true
                         selectByMouse: true
@@ -117,7 +117,7 @@ ColumnLayout {
                     PrimaryButton {
                         id: copyButton
                         objectName: "copyFixCommands"
-                        Layout.alignment: Qt.AlignRight
+                        anchors.right: parent.right
                         text: {
                             I18n.revision;
                             return I18n.plain(footer.diagnostic.copied ? "diagCopied" : "diagCopyCommands");

@@ -8,7 +8,6 @@ PrimaryButton {
 
     property bool busy: false
 
-    height: 44
     leftPadding: 16
     rightPadding: 16
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Pelmar
 
 // The start page at "/": the granted mice that are plugged in, one card each,
@@ -38,52 +37,62 @@ Item {
         anchors.fill: parent
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    // Header: logo on the left, language menu on the right.
+    Item {
+        id: header
+        width: parent.width
+        height: 40 + 2 * 20
 
-        // Header: logo on the left, language menu on the right.
-        Item {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 40 + 2 * 20
-
-            Image {
-                objectName: "logo"
-                anchors.left: parent.left
-                anchors.leftMargin: 32
-                anchors.verticalCenter: parent.verticalCenter
-                height: 40
-                fillMode: Image.PreserveAspectFit
-                source: "../assets/logo.png"
-                Accessible.name: "logo"
-            }
-
-            LanguageMenu {
-                anchors.right: parent.right
-                anchors.rightMargin: 32
-                anchors.verticalCenter: parent.verticalCenter
-            }
+        Image {
+            objectName: "logo"
+            anchors.left: parent.left
+            anchors.leftMargin: 32
+            anchors.verticalCenter: parent.verticalCenter
+            height: 40
+            fillMode: Image.PreserveAspectFit
+            source: "../assets/logo.png"
+            Accessible.name: "logo"
         }
 
-        // Centre: the button, the count line, the cards and the footer.
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        LanguageMenu {
+            anchors.right: parent.right
+            anchors.rightMargin: 32
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    // Centre: the button, the count line, the cards and the footer, in the
+    // middle of the space below the header, and from 16 px below it down
+    // when they are taller than that space. Positioners, not Qt Quick
+    // Layouts: the home screen's first frame does not wait for that module.
+    Item {
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+
+        Column {
+            id: centre
+            width: parent.width
+            y: Math.max(16, Math.round((parent.height - height) / 2))
             spacing: 16
 
-            Item { Layout.fillHeight: true }
+            // The button keeps 16 px more below it than the column's spacing.
+            Item {
+                width: parent.width
+                height: addDevice.height + 16
 
-            AddDeviceButton {
-                objectName: "addDeviceButton"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: 16
-                busy: homeModel.busy
-                onClicked: homeModel.addDevice()
+                AddDeviceButton {
+                    id: addDevice
+                    objectName: "addDeviceButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    busy: homeModel.busy
+                    onClicked: homeModel.addDevice()
+                }
             }
 
             Text {
                 objectName: "deviceCountLine"
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 text: {
                     I18n.revision;
                     return homeModel.busy ? I18n.plain("loading")
@@ -97,10 +106,10 @@ Item {
 
             Item {
                 id: cardArea
-                Layout.fillWidth: true
+                width: parent.width
                 // The area gives up its empty height to the access diagnostic,
                 // which would otherwise fall below the window.
-                Layout.preferredHeight: Math.max(accessDiagnostic.active ? 0 : 500, cards.implicitHeight)
+                height: Math.max(accessDiagnostic.active ? 0 : 500, cards.implicitHeight)
 
                 readonly property int cardOuterWidth: 240 + 2 * 16
                 readonly property int perRow: Math.max(1, Math.floor(width / cardOuterWidth))
@@ -126,11 +135,12 @@ Item {
             // Where the tip about browsers stood: a line that is true here.
             AccessDiagnosticFooter {
                 objectName: "homeFooter"
-                Layout.fillWidth: true
+                width: parent.width
+                // A column passes over an item of no height, gaps and all:
+                // the empty card area still keeps its second gap.
+                topPadding: cardArea.height > 0 ? 0 : centre.spacing
                 diagnostic: accessDiagnostic
             }
-
-            Item { Layout.fillHeight: true }
         }
     }
 
