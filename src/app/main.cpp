@@ -1,4 +1,5 @@
 #include "common/AppInfo.h"
+#include "host/FontWarmUp.h"
 #include "host/Host.h"
 #include "host/HostOptions.h"
 #include "host/RendererChoice.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     if (instance.claim() == SingleInstance::Role::Secondary)
         return instance.handOver(QDir::currentPath(), QApplication::arguments()) ? 0 : 1;
     StartupTrace::step("single instance checked");
+    const FontWarmUp fontWarmUp;
 
     applyRendererChoice(options.renderer);
     StartupTrace::step("renderer chosen");
