@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
@@ -26,6 +27,9 @@ using pelmar::sim::SimulatedMousePreset;
 using pelmar::test::ScreenHarness;
 
 namespace {
+
+// Image.Ready: the picture was found and decoded.
+constexpr int imageReady = 1;
 
 HomeScreenModel *homeModel(const ScreenHarness &ui)
 {
@@ -295,6 +299,13 @@ private slots:
         const QModelIndex toast = toasts->index(0);
         QCOMPARE(toast.data(NotificationService::TitleRole).toString(),
                  ui.i18n.plain(QStringLiteral("storageWriteFailed")));
+        // The toast's mark is the picture of its status, and it is there.
+        // (A guarded pointer: the toast closes itself after a while.)
+        QPointer<QQuickItem> mark;
+        QTRY_VERIFY((mark = ui.find(QStringLiteral("toastStatusMark"))));
+        QVERIFY(mark->property("source").toUrl().path().endsWith(
+            QStringLiteral("status_%1.svg").arg(toast.data(NotificationService::StatusRole).toString())));
+        QTRY_COMPARE(mark ? mark->property("status").toInt() : -1, imageReady);
         QTRY_VERIFY(!model->isBusy());
         QVERIFY(cardNames(ui).isEmpty());
     }
@@ -360,6 +371,10 @@ private slots:
         ui.click(ui.find(QStringLiteral("addDeviceButton")));
         QTRY_VERIFY(model->chooser()->isOpen());
         QCOMPARE(ScreenHarness::textOf(ui.find(QStringLiteral("addDeviceButton"))), QStringLiteral("操作中..."));
+        // The spinner turns where the plus was, and its picture is there.
+        QQuickItem *spinner = ui.find(QStringLiteral("addDeviceSpinner"));
+        QVERIFY(spinner && spinner->isVisible());
+        QTRY_COMPARE(spinner->property("status").toInt(), imageReady);
         QSignalSpy reopened(model->chooser(), &DeviceChooserModel::openChanged);
         model->addDevice();
         QCOMPARE(reopened.count(), 0);

@@ -17,6 +17,7 @@ Item {
     // The mark is a picture: a toast's first use does not wait for Qt
     // Quick Shapes to load, nor does the home screen, which holds the toasts.
     Image {
+        objectName: "toastStatusMark"
         anchors.fill: parent
         source: "../assets/svgs/status_" + (glyph.status === "success" || glyph.status === "error" ? glyph.status : "info") + ".svg"
         sourceSize: Qt.size(20 * Screen.devicePixelRatio, 20 * Screen.devicePixelRatio)
