@@ -7,17 +7,14 @@ namespace pelmar {
 
 namespace {
 
-// How much of the pixel at (x, y) lies inside the circle, in 256ths: the
-// painter antialiases the circle's edge, which matters for glows of a pixel
-// or two. Pixels wholly inside or outside are decided from their corners.
+// How much of the pixel at (x, y), whose centre lies inside the circle, is
+// inside it, in 256ths: the painter antialiases the circle's edge, which
+// matters for glows of a pixel or two. A pixel wholly inside is decided from
+// its farthest corner.
 int coverage(int x, int y, double middle, double radius)
 {
     const double left = x - middle;
     const double top = y - middle;
-    const double nearX = std::clamp(0.0, left, left + 1);
-    const double nearY = std::clamp(0.0, top, top + 1);
-    if (nearX * nearX + nearY * nearY >= radius * radius)
-        return 0;
     const double farX = std::max(std::abs(left), std::abs(left + 1));
     const double farY = std::max(std::abs(top), std::abs(top + 1));
     if (farX * farX + farY * farY <= radius * radius)
