@@ -21,8 +21,7 @@ Item {
 
     function openMenu() {
         if (!menuLoader.item)
-            menuLoader.setSource("LanguageMenuPopup.qml", { languages: control.languages });
-        menuLoader.item.y = control.height + 4;
+            menuLoader.setSource("LanguageMenuPopup.qml", { languages: control.languages, y: control.height + 4 });
         menuLoader.item.open();
     }
 
