@@ -1,6 +1,5 @@
 #include "home/GlowSprite.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTest>
