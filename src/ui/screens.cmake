@@ -29,6 +29,7 @@ set(PELMAR_UI_SCREEN_SOURCES
     components/NotificationService.h components/NotificationService.cpp
     home/ParticleSimulation.h home/ParticleSimulation.cpp
     home/GlowSprite.h home/GlowSprite.cpp
+    home/GlowGeometry.h home/GlowGeometry.cpp
     home/ParticleBackground.h home/ParticleBackground.cpp
     home/FramePacer.h
     home/DeviceChooserModel.h home/DeviceChooserModel.cpp

@@ -2,6 +2,7 @@
 # Included from tests/ui/CMakeLists.txt; pelmar_ui is the QML module's library.
 pelmar_add_test(home_particles SOURCES home_particles.cpp LIBS pelmar_ui LABELS core)
 pelmar_add_test(home_glowsprite SOURCES home_glowsprite.cpp LIBS pelmar_ui LABELS core)
+pelmar_add_test(home_glowgeometry SOURCES home_glowgeometry.cpp LIBS pelmar_ui LABELS core)
 pelmar_add_test(home_framepacer SOURCES home_framepacer.cpp LIBS pelmar_ui LABELS core)
 pelmar_add_test(settings_status_indicators SOURCES settings_status_indicators.cpp LIBS pelmar_ui LABELS core)
 pelmar_add_test(settings_toasts SOURCES settings_toasts.cpp LIBS pelmar_ui LABELS core)
@@ -20,7 +21,8 @@ target_link_libraries(pelmar-screens PRIVATE pelmar_ui pelmar_uiplugin Qt6::Quic
 
 # The home screen as drawn, under the GPU scene graph and under the software
 # adaptation (one source, two programs: the scene graph is chosen per process).
-pelmar_add_test(home_rendering SOURCES home_rendering.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest LABELS ui)
+pelmar_add_test(home_rendering SOURCES home_rendering.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest LABELS ui
+    ON_DISPLAY)
 pelmar_add_test(home_rendering_software SOURCES home_rendering.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest LABELS ui)
 target_compile_definitions(home_rendering_software PRIVATE PELMAR_TEST_SOFTWARE_SCENE_GRAPH)
 

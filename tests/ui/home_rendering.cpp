@@ -1,6 +1,7 @@
 // The home screen as the window draws it, under the scene graph this build of
-// the test asks for: the GPU scene graph (whatever the platform offers) or,
-// with PELMAR_TEST_SOFTWARE_SCENE_GRAPH, Qt Quick's software adaptation.
+// the test asks for: the GPU scene graph over OpenGL (run on a display; Mesa's
+// software rasterizer will do) or, with PELMAR_TEST_SOFTWARE_SCENE_GRAPH, Qt
+// Quick's software adaptation.
 #include "home_harness.h"
 
 #include "device/sim/SimulatedMousePreset.h"
@@ -9,7 +10,9 @@
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(PelmarPlugin)
 
@@ -36,6 +39,17 @@ double meanGreen(const QImage &image, int x, int y0, int y1)
     return sum / (y1 - y0);
 }
 
+// Far lighter than the clear colour #000428 in some channel.
+bool lit(QRgb pixel)
+{
+    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) >= 80;
+}
+
+double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
 } // namespace
 
 class HomeRenderingTest : public QObject
@@ -45,8 +59,8 @@ class HomeRenderingTest : public QObject
 public:
     static void initMain()
     {
-        if (softwareSceneGraph)
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QQuickWindow::setGraphicsApi(softwareSceneGraph ? QSGRendererInterface::Software
+                                                        : QSGRendererInterface::OpenGL);
     }
 
 private slots:
@@ -56,10 +70,13 @@ private slots:
         LOAD_SCREENS(ui);
         auto *background = ui.find<ParticleBackground>(QStringLiteral("particleBackground"));
         QVERIFY(background);
-        const bool software = ui.window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-        if (softwareSceneGraph)
-            QVERIFY(software);
-        QTRY_COMPARE(background->paintsIntoBackingStore(), software);
+        const QSGRendererInterface::GraphicsApi api = ui.window->rendererInterface()->graphicsApi();
+        // Not silently the other renderer: this program exists to test its own.
+        QCOMPARE(api, softwareSceneGraph ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
+        QTRY_COMPARE(background->paintsIntoBackingStore(), softwareSceneGraph);
+        // Under the GPU scene graph nothing is painted or uploaded on the CPU.
+        QCOMPARE(background->drawsInSceneGraph(), !softwareSceneGraph);
+        QCOMPARE(background->canvas().isNull(), !softwareSceneGraph);
 
         // What reaches the window is the particles, not the bare gradient.
         const quint64 start = background->frameCount();
@@ -73,6 +90,59 @@ private slots:
         QVERIFY2(lit > 50, qPrintable(QString::number(lit)));
     }
 
+    // What earlier steps drew stays behind, fading: light where no particle
+    // is now, along the way each one came. A trail drawn upside down or
+    // shifted would light places off every particle's way; no trail at all
+    // would light none.
+    void trailsStayBehindTheParticles()
+    {
+        ScreenHarness ui;
+        LOAD_SCREENS(ui);
+        auto *background = ui.find<ParticleBackground>(QStringLiteral("particleBackground"));
+        const quint64 start = background->frameCount();
+        QVERIFY(QTest::qWaitFor([&] { return background->frameCount() >= start + 40; }, 20000));
+        const QImage shown = ui.window->grabWindow();
+        const QList<pelmar::Particle> particles = background->simulation().particles();
+
+        // The left part of the window holds no controls; below 200 px it is
+        // out of reach of the pointer's pull (the pointer starts at 0, 0),
+        // where ways bend. A particle leaving the window comes back at the
+        // other side, so its trail ends at one edge and it goes on at the
+        // other: the edges are left out.
+        const QRect open(12, 200, 300, shown.height() - 260);
+        int trail = 0;
+        int astray = 0;
+        for (int y = open.top(); y <= open.bottom(); ++y) {
+            for (int x = open.left(); x <= open.right(); ++x) {
+                if (!lit(shown.pixel(x, y)))
+                    continue;
+                const QPointF at(x + 0.5, y + 0.5);
+                bool underAParticle = false;
+                bool onAWay = false;
+                for (const pelmar::Particle &p : particles) {
+                    const QPointF now(p.x, p.y);
+                    underAParticle = underAParticle || distance(at, now) <= p.size + 1.5;
+                    // Speeds change by a hundredth a step: the last 25 steps
+                    // lie close to a straight line back along the speed.
+                    const QPointF back = -25 * QPointF(p.speedX, p.speedY);
+                    const double along = std::clamp(QPointF::dotProduct(at - now, back)
+                                                        / std::max(QPointF::dotProduct(back, back), 1e-9),
+                                                    0.0, 1.0);
+                    onAWay = onAWay || distance(at, now + along * back) <= p.size + 2.5;
+                }
+                if (underAParticle)
+                    continue;
+                if (onAWay)
+                    ++trail;
+                else
+                    ++astray;
+            }
+        }
+        QVERIFY2(trail >= 40, qPrintable(QStringLiteral("%1 trail pixels").arg(trail)));
+        QVERIFY2(astray <= trail / 10,
+                 qPrintable(QStringLiteral("%1 lit pixels off every particle's way, %2 on one").arg(astray).arg(trail)));
+    }
+
     // One step of the animation per presented frame, as a browser's frame
     // callback runs: no frames, no steps.
     void backgroundStepsWithPresentedFrames()
@@ -83,10 +153,15 @@ private slots:
         std::atomic<int> presented{0};
         QObject::connect(ui.window, &QQuickWindow::frameSwapped, ui.window, [&presented] { ++presented; },
                          Qt::DirectConnection);
+        // Frames presented before the count began may still have their step
+        // queued (a threaded render loop keeps one in flight): start counting
+        // once the count is under way.
+        QVERIFY(QTest::qWaitFor([&] { return presented.load() >= 2; }, 10000));
         const quint64 start = background->frameCount();
+        const int presentedAtStart = presented.load();
         QVERIFY(QTest::qWaitFor([&] { return background->frameCount() >= start + 30; }, 20000));
         const int steps = int(background->frameCount() - start);
-        const int frames = presented.load();
+        const int frames = presented.load() - presentedAtStart;
         QVERIFY2(steps <= frames + 1 && steps >= frames - 2,
                  qPrintable(QStringLiteral("%1 steps, %2 frames").arg(steps).arg(frames)));
 

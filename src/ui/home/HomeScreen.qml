@@ -33,8 +33,34 @@ Item {
     }
 
     ParticleBackground {
+        id: particles
         objectName: "particleBackground"
         anchors.fill: parent
+        trailLayer: trailLayer.item
+    }
+
+    // Under the GPU scene graph the trails live in this layer: each step
+    // draws the layer's last picture, faded, and the new glows into it, and
+    // the window shows the layer instead of the background item itself.
+    Loader {
+        id: trailLayer
+        anchors.fill: parent
+        active: particles.drawsInSceneGraph
+        sourceComponent: ShaderEffectSource {
+            objectName: "trailLayer"
+            sourceItem: particles
+            hideSource: true
+            recursive: true
+            live: false
+            textureMirroring: ShaderEffectSource.NoMirroring
+
+            // The layer holds only light; the canvas colour shows through.
+            Rectangle {
+                anchors.fill: parent
+                z: -1
+                color: particles.clearColor
+            }
+        }
     }
 
     // Header: logo on the left, language menu on the right.

@@ -9,9 +9,13 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QRadialGradient>
+#include <QSGGeometryNode>
+#include <QSGOpacityNode>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 #include <QSGSimpleTextureNode>
+#include <QSGTextureProvider>
+#include <QSGVertexColorMaterial>
 #include <QScreen>
 #include <QTouchEvent>
 
@@ -79,6 +83,75 @@ private:
     QPointer<QQuickWindow> m_window;
     std::shared_ptr<TrailCanvas> m_canvas;
     QSizeF m_size;
+};
+
+// One step under the GPU scene graph, drawn into the trail layer: the
+// layer's last picture faded, then this step's glows. The layer holds only
+// light over transparency, with the clear colour shown beneath it: fading
+// that light by a tenth is what the canvas's fill with a tenth of the clear
+// colour does.
+class TrailSceneNode : public QSGNode
+{
+public:
+    TrailSceneNode()
+    {
+        for (QSGNode *member : std::initializer_list<QSGNode *>{&m_fade, &m_lastFrame, &m_glows})
+            member->setFlag(OwnedByParent, false);
+        m_fade.setOpacity(1.0 - ParticleBackground::trailAlpha);
+        m_fade.appendChildNode(&m_lastFrame);
+
+        m_glowGeometry.setDrawingMode(QSGGeometry::DrawTriangles);
+        // New every step.
+        m_glowGeometry.setVertexDataPattern(QSGGeometry::StreamPattern);
+        m_glowGeometry.setIndexDataPattern(QSGGeometry::StreamPattern);
+        m_glows.setGeometry(&m_glowGeometry);
+        m_glows.setMaterial(&m_glowMaterial);
+        appendChildNode(&m_glows);
+    }
+
+    ~TrailSceneNode() override
+    {
+        // The children are members: take them out before the base class
+        // would delete them.
+        m_fade.removeAllChildNodes();
+        removeAllChildNodes();
+    }
+
+    void setRect(const QRectF &rect) { m_lastFrame.setRect(rect); }
+
+    // Null, or not yet made, until the layer's first picture; the step then
+    // shows no trails. A texture node without a usable texture must not be
+    // in the tree: its material would bind nothing.
+    void setLastFrame(QSGTexture *texture)
+    {
+        if (!texture || texture->textureSize().isEmpty()) {
+            if (m_fade.parent())
+                removeChildNode(&m_fade);
+            return;
+        }
+        if (texture != m_lastFrame.texture())
+            m_lastFrame.setTexture(texture);
+        // The whole picture, mapped through the texture's own orientation;
+        // the node works its coordinates out again when the size changes.
+        m_lastFrame.setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+        if (!m_fade.parent())
+            prependChildNode(&m_fade);
+        m_lastFrame.markDirty(DirtyMaterial);
+    }
+
+    void setGlows(const GlowGeometry &glows)
+    {
+        glows.writeTo(&m_glowGeometry);
+        m_glows.markDirty(DirtyGeometry);
+    }
+
+private:
+    QSGOpacityNode m_fade;
+    QSGSimpleTextureNode m_lastFrame;
+    QSGGeometry m_glowGeometry{QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0,
+                               QSGGeometry::UnsignedShortType};
+    QSGVertexColorMaterial m_glowMaterial;
+    QSGGeometryNode m_glows;
 };
 
 QColor hsla(double hue, double saturation, double lightness, double alpha)
@@ -177,6 +250,14 @@ void ParticleBackground::attachToWindow(QQuickWindow *window)
         disconnect(m_frameConnection);
     }
     m_window = window;
+    // The renderer is fixed before the first window is made; which one it
+    // is can be asked before the scene graph starts.
+    const QSGRendererInterface *renderer = window ? window->rendererInterface() : nullptr;
+    const bool sceneGraph = renderer && QSGRendererInterface::isApiRhiBased(renderer->graphicsApi());
+    if (sceneGraph != m_drawsInSceneGraph) {
+        m_drawsInSceneGraph = sceneGraph;
+        emit drawsInSceneGraphChanged();
+    }
     if (!window)
         return;
     // The background follows the pointer anywhere over the window, also over
@@ -210,7 +291,8 @@ void ParticleBackground::restart()
     const QSize pixels = (drawingSize * m_pixelRatio).toSize();
     // Replaced in place: the render node holds the same object.
     m_canvas->cleared = false;
-    if (pixels.isEmpty()) {
+    m_glows.clear();
+    if (pixels.isEmpty() || m_drawsInSceneGraph) {
         m_canvas->image = QImage();
     } else {
         m_canvas->image = QImage(pixels, QImage::Format_RGB32);
@@ -219,7 +301,7 @@ void ParticleBackground::restart()
     m_spriteCache.clear();
     m_simulation.restart(drawingSize, nowMs());
     ++m_restartCount;
-    m_canvasDirty = true;
+    m_frameDirty = true;
     update();
     emit restarted();
 }
@@ -263,18 +345,33 @@ void ParticleBackground::stepFromFrameCycle()
     advanceFrame();
 }
 
+bool ParticleBackground::hasArea() const
+{
+    return !(size() * m_pixelRatio).toSize().isEmpty();
+}
+
 void ParticleBackground::advanceFrame()
 {
     // A move to a screen with another scale factor re-creates everything,
     // exactly like a resize.
     if (!qFuzzyCompare(currentPixelRatio(), m_pixelRatio))
         restart();
-    if (m_canvas->image.isNull())
+    if (!hasArea())
         return;
-    m_canvas->clear();
 
     ++m_frameCount;
     const double now = nowMs();
+    if (m_drawsInSceneGraph)
+        buildGlowsStep(now);
+    else
+        paintStep(now);
+    m_frameDirty = true;
+    update();
+}
+
+void ParticleBackground::paintStep(double now)
+{
+    m_canvas->clear();
     QPainter painter(&m_canvas->image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(m_pixelRatio, m_pixelRatio);
@@ -286,10 +383,37 @@ void ParticleBackground::advanceFrame()
     m_simulation.rotateRings();
     m_simulation.updateParticles(now);
     drawParticles(painter, now);
-    painter.end();
+}
 
-    m_canvasDirty = true;
+// The same step as paintStep, as triangles for the scene graph; the trail
+// layer draws the faded last frame under them.
+void ParticleBackground::buildGlowsStep(double now)
+{
+    m_glows.clear();
+    const QSizeF area = m_simulation.size();
+    const QPointF centre(area.width() / 2, area.height() / 2);
+    for (const GlowRing &ring : m_simulation.rings())
+        m_glows.addRing(centre, ring.radius, ring.rotation, hsla(ring.hue, 0.7, 0.6, 0.1));
+    m_simulation.rotateRings();
+    m_simulation.updateParticles(now);
+    for (const Particle &p : m_simulation.particles()) {
+        const double opacity = m_simulation.drawOpacity(p, now);
+        if (opacity > 0)
+            m_glows.addGlow(QPointF(p.x, p.y), p.size, hsla(p.hue, 1.0, 0.9, std::min(opacity, 1.0)));
+    }
+    // The layer keeps one picture per step, so the trails fade once a step
+    // however often the window is drawn in between.
+    if (m_trailLayer)
+        QMetaObject::invokeMethod(m_trailLayer, "scheduleUpdate");
+}
+
+void ParticleBackground::setTrailLayer(QQuickItem *layer)
+{
+    if (layer == m_trailLayer)
+        return;
+    m_trailLayer = layer;
     update();
+    emit trailLayerChanged();
 }
 
 void ParticleBackground::drawRings(QPainter &painter)
@@ -349,8 +473,27 @@ void ParticleBackground::drawParticles(QPainter &painter, double now)
     painter.restore();
 }
 
+QSGNode *ParticleBackground::updateSceneGraphNode(QSGNode *oldNode)
+{
+    auto *node = static_cast<TrailSceneNode *>(oldNode);
+    if (!node)
+        node = new TrailSceneNode;
+    node->setRect(boundingRect());
+    // Called on the render thread while this thread waits, as the layer's
+    // texture provider must be.
+    QSGTextureProvider *lastFrame = m_trailLayer ? m_trailLayer->textureProvider() : nullptr;
+    node->setLastFrame(lastFrame ? lastFrame->texture() : nullptr);
+    if (m_frameDirty) {
+        node->setGlows(m_glows);
+        m_frameDirty = false;
+    }
+    return node;
+}
+
 QSGNode *ParticleBackground::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
+    if (m_drawsInSceneGraph && hasArea())
+        return updateSceneGraphNode(oldNode);
     if (m_canvas->image.isNull()) {
         delete oldNode;
         return nullptr;
@@ -366,7 +509,7 @@ QSGNode *ParticleBackground::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
             node = new CanvasPaintNode(window(), m_canvas);
         node->setSize(size());
         node->markDirty(QSGNode::DirtyMaterial);
-        m_canvasDirty = false;
+        m_frameDirty = false;
         return node;
     }
 
@@ -376,10 +519,10 @@ QSGNode *ParticleBackground::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
         node->setOwnsTexture(true);
         node->setFiltering(QSGTexture::Linear);
     }
-    if (m_canvasDirty || !node->texture()) {
+    if (m_frameDirty || !node->texture()) {
         m_canvas->clear();
         node->setTexture(window()->createTextureFromImage(m_canvas->image));
-        m_canvasDirty = false;
+        m_frameDirty = false;
     }
     node->setRect(boundingRect());
     return node;
