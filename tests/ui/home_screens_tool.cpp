@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <atomic>
+
 #include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(PelmarPlugin)
@@ -131,13 +133,22 @@ int measure(int seconds)
         return 1;
     runFor(1000);
 
+    // Counted where the frame is presented, which may be the render thread.
+    std::atomic<int> presented{0};
+    QObject::connect(ui.window, &QQuickWindow::frameSwapped, ui.window, [&presented] { ++presented; },
+                     Qt::DirectConnection);
     const auto cpuShare = [seconds] {
         const double before = cpuSeconds();
         runFor(seconds * 1000);
         return 100.0 * (cpuSeconds() - before) / seconds;
     };
-    out << "home screen shown: " << QString::number(cpuShare(), 'f', 1) << " % of one core over "
-        << seconds << " s" << Qt::endl;
+    const int framesBefore = presented.load();
+    const double shown = cpuShare();
+    const double framesPerSecond = double(presented.load() - framesBefore) / seconds;
+    out << "home screen shown: " << QString::number(shown, 'f', 1) << " % of one core over " << seconds
+        << " s, " << QString::number(framesPerSecond, 'f', 1) << " frames/s, "
+        << QString::number(framesPerSecond > 0 ? 10.0 * shown / framesPerSecond : 0.0, 'f', 2)
+        << " ms of CPU per frame" << Qt::endl;
     ui.window->hide();
     out << "window hidden: " << QString::number(cpuShare(), 'f', 1) << " % of one core over " << seconds
         << " s" << Qt::endl;
