@@ -257,9 +257,13 @@ def main():
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     results = {s.name: [] for s in subjects}
     try:
-        # Interleaved, so slow and quiet spells of the machine fall on everyone.
+        # Interleaved, so slow and quiet spells of the machine fall on everyone,
+        # and in an order that turns by one place a run: the subject started
+        # first in a round was seen to start 20 to 30 ms later than the one
+        # after it, whichever build was first.
         for run in range(args.runs):
-            for subject in subjects:
+            turn = run % len(subjects)
+            for subject in subjects[turn:] + subjects[:turn]:
                 r = measure_once(subject, display, x)
                 results[subject.name].append(r)
                 print(f"run {run + 1} {subject.name:14s} mapped {fmt(r.get('mapped_ms'), ' ms'):>10s} "
