@@ -52,7 +52,6 @@ Item {
             hideSource: true
             recursive: true
             live: false
-            textureMirroring: ShaderEffectSource.NoMirroring
 
             // The layer holds only light; the canvas colour shows through.
             Rectangle {

@@ -14,6 +14,18 @@
 
 namespace pelmar {
 
+// The image the trails are drawn on under the software adaptation. A new one
+// is cleared only when the first step draws on it: until then a frame paints
+// the clear colour itself, so the window's first frame does not wait for five
+// megabytes to be touched and filled.
+struct TrailCanvas
+{
+    QImage image;
+    bool cleared = false;
+
+    void clear();
+};
+
 // The animated background of the home screen: 600 drifting particles with
 // fading trails, three turning glow rings, twinkling after a while without
 // pointer movement, and attraction towards the pointer.
@@ -27,18 +39,6 @@ namespace pelmar {
 // result for the next step. The animation steps once per presented frame of
 // the window, at most at the display's frame rate, and only while the item
 // and its window are on screen: a hidden or minimised window costs no CPU.
-// The image the trails are drawn on. A new one is cleared only when the
-// first step draws on it: until then a frame paints the clear colour itself,
-// so the window's first frame does not wait for five megabytes to be touched
-// and filled.
-struct TrailCanvas
-{
-    QImage image;
-    bool cleared = false;
-
-    void clear();
-};
-
 class ParticleBackground : public QQuickItem
 {
     Q_OBJECT
