@@ -1,6 +1,7 @@
 #include "home/GlowGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -16,6 +17,21 @@ QRgb premultipliedScaled(QRgb premultiplied, double factor)
     };
     return qRgba(scale(qRed(premultiplied)), scale(qGreen(premultiplied)),
                  scale(qBlue(premultiplied)), scale(qAlpha(premultiplied)));
+}
+
+// The rim corners of a glow of radius 1: the same for every glow of every
+// step, so worked out once.
+const std::array<QPointF, GlowGeometry::particleCorners> &unitRim()
+{
+    static const auto rim = [] {
+        std::array<QPointF, GlowGeometry::particleCorners> corners;
+        for (int corner = 0; corner < GlowGeometry::particleCorners; ++corner) {
+            const double angle = 2 * std::numbers::pi * corner / GlowGeometry::particleCorners;
+            corners[size_t(corner)] = QPointF(std::cos(angle), std::sin(angle));
+        }
+        return corners;
+    }();
+    return rim;
 }
 
 } // namespace
@@ -49,10 +65,8 @@ void GlowGeometry::addGlow(QPointF centre, double radius, QColor colour)
 {
     const auto centreIndex = quint16(m_vertices.size());
     addVertex(centre, qPremultiply(colour.rgba()));
-    for (int corner = 0; corner < particleCorners; ++corner) {
-        const double angle = 2 * std::numbers::pi * corner / particleCorners;
-        addVertex(centre + radius * QPointF(std::cos(angle), std::sin(angle)), 0);
-    }
+    for (const QPointF &direction : unitRim())
+        addVertex(centre + radius * direction, 0);
     closeFan(centreIndex);
 }
 
