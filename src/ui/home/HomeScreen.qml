@@ -36,14 +36,14 @@ Item {
         id: particles
         objectName: "particleBackground"
         anchors.fill: parent
-        trailLayer: trailLayer.item
+        trailLayer: trailLayerLoader.item
     }
 
     // Under the GPU scene graph the trails live in this layer: each step
     // draws the layer's last picture, faded, and the new glows into it, and
     // the window shows the layer instead of the background item itself.
     Loader {
-        id: trailLayer
+        id: trailLayerLoader
         anchors.fill: parent
         active: particles.drawsInSceneGraph
         sourceComponent: ShaderEffectSource {
