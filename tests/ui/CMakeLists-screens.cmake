@@ -1,8 +1,8 @@
 # Tests of the home screen, the settings page frame and the toasts.
 # Included from tests/ui/CMakeLists.txt; pelmar_ui is the QML module's library.
 pelmar_add_test(home_particles SOURCES home_particles.cpp LIBS pelmar_ui LABELS core)
-pelmar_add_test(home_glowsprite SOURCES home_glowsprite.cpp LIBS pelmar_ui LABELS core)
-pelmar_add_test(home_glowgeometry SOURCES home_glowgeometry.cpp LIBS pelmar_ui LABELS core)
+pelmar_add_test(home_glowsprite SOURCES home_glowsprite.cpp painted_glow.h LIBS pelmar_ui LABELS core)
+pelmar_add_test(home_glowgeometry SOURCES home_glowgeometry.cpp painted_glow.h LIBS pelmar_ui LABELS core)
 pelmar_add_test(home_framepacer SOURCES home_framepacer.cpp LIBS pelmar_ui LABELS core)
 pelmar_add_test(settings_status_indicators SOURCES settings_status_indicators.cpp LIBS pelmar_ui LABELS core)
 pelmar_add_test(settings_toasts SOURCES settings_toasts.cpp LIBS pelmar_ui LABELS core)

@@ -1,16 +1,20 @@
 // The GPU scene graph draws the home background's glows as coloured
 // triangles; they must look like what the canvas paints with gradients.
 #include "home/GlowGeometry.h"
+#include "painted_glow.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <QTest>
 
 #include <cmath>
 #include <numbers>
 
 using pelmar::GlowGeometry;
+using pelmar::test::largestChannelDifference;
+using pelmar::test::paintedGlow;
+using pelmar::test::totalAlpha;
+using pelmar::test::transparentImage;
 
 namespace {
 
@@ -20,8 +24,7 @@ namespace {
 // pixel once, also on the edges its triangles share.
 QImage rasterize(const GlowGeometry &geometry, QSize size)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = transparentImage(size);
     const auto &v = geometry.vertices();
     const auto &indices = geometry.indices();
     // Per pixel, the centre vertex of the fan that drew it last.
@@ -70,28 +73,6 @@ QImage rasterize(const GlowGeometry &geometry, QSize size)
     return image;
 }
 
-QImage transparentImage(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-// A particle's glow as the canvas paints it.
-QImage paintedGlow(QSize size, QPointF centre, double radius, QColor colour)
-{
-    QImage image = transparentImage(size);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QRadialGradient gradient(centre, radius);
-    gradient.setColorAt(0, colour);
-    gradient.setColorAt(1, Qt::transparent);
-    painter.setBrush(gradient);
-    painter.drawEllipse(centre, radius, radius);
-    return image;
-}
-
 // A ring as the canvas paints it: three quarters of a circle from the
 // rotation on, clockwise on the screen, closed by its chord.
 QImage paintedRing(QSize size, QPointF centre, double radius, double rotation, QColor colour)
@@ -120,22 +101,7 @@ struct Difference
 
 Difference compare(const QImage &drawn, const QImage &painted)
 {
-    Difference difference;
-    double drawnLight = 0;
-    double paintedLight = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-        for (int x = 0; x < drawn.width(); ++x) {
-            const QRgb p = drawn.pixel(x, y);
-            const QRgb q = painted.pixel(x, y);
-            difference.largest = std::max({difference.largest, std::abs(qAlpha(p) - qAlpha(q)),
-                                           std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                           std::abs(qBlue(p) - qBlue(q))});
-            drawnLight += qAlpha(p);
-            paintedLight += qAlpha(q);
-        }
-    }
-    difference.lightRatio = paintedLight > 0 ? drawnLight / paintedLight : 0;
-    return difference;
+    return {largestChannelDifference(drawn, painted), totalAlpha(drawn) / totalAlpha(painted)};
 }
 
 } // namespace

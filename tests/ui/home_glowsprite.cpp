@@ -1,58 +1,14 @@
 #include "home/GlowSprite.h"
+#include "painted_glow.h"
 
-#include <QPainter>
-#include <QRadialGradient>
 #include <QTest>
 
 #include <cmath>
 
 using pelmar::renderGlowSprite;
-
-namespace {
-
-// The same glow painted the way a painter draws it: a radial gradient from
-// the colour to transparent, filling the circle.
-QImage paintedGlow(int side, double radius, QColor centre)
-{
-    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
-    sprite.fill(Qt::transparent);
-    QPainter painter(&sprite);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QPointF middle(side / 2.0, side / 2.0);
-    QRadialGradient gradient(middle, radius);
-    gradient.setColorAt(0, centre);
-    gradient.setColorAt(1, Qt::transparent);
-    painter.setBrush(gradient);
-    painter.drawEllipse(middle, radius, radius);
-    painter.end();
-    return sprite;
-}
-
-int largestChannelDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
-}
-
-double totalAlpha(const QImage &image)
-{
-    double total = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            total += qAlpha(image.pixel(x, y));
-    return total;
-}
-
-} // namespace
+using pelmar::test::largestChannelDifference;
+using pelmar::test::paintedGlow;
+using pelmar::test::totalAlpha;
 
 class GlowSpriteTest : public QObject
 {
@@ -83,7 +39,8 @@ private slots:
         QFETCH(int, tolerance);
         const int side = int(std::ceil(2 * radius)) + 2;
         const QImage computed = renderGlowSprite(side, radius, centre);
-        const QImage painted = paintedGlow(side, radius, centre);
+        // Centred in the sprite, as the sprite's glow is.
+        const QImage painted = paintedGlow(QSize(side, side), QPointF(side / 2.0, side / 2.0), radius, centre);
         QCOMPARE(computed.size(), painted.size());
         QCOMPARE(computed.format(), QImage::Format_ARGB32_Premultiplied);
         const int difference = largestChannelDifference(computed, painted);

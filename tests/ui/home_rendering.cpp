@@ -7,12 +7,12 @@
 #include "device/sim/SimulatedMousePreset.h"
 #include "home/ParticleBackground.h"
 
+#include <QLineF>
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(PelmarPlugin)
 
@@ -43,11 +43,6 @@ double meanGreen(const QImage &image, int x, int y0, int y1)
 bool lit(QRgb pixel)
 {
     return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) >= 80;
-}
-
-double distance(QPointF a, QPointF b)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
 } // namespace
@@ -121,14 +116,14 @@ private slots:
                 bool onAWay = false;
                 for (const pelmar::Particle &p : particles) {
                     const QPointF now(p.x, p.y);
-                    underAParticle = underAParticle || distance(at, now) <= p.size + 1.5;
+                    underAParticle = underAParticle || QLineF(at, now).length() <= p.size + 1.5;
                     // Speeds change by a hundredth a step: the last 25 steps
                     // lie close to a straight line back along the speed.
                     const QPointF back = -25 * QPointF(p.speedX, p.speedY);
                     const double along = std::clamp(QPointF::dotProduct(at - now, back)
                                                         / std::max(QPointF::dotProduct(back, back), 1e-9),
                                                     0.0, 1.0);
-                    onAWay = onAWay || distance(at, now + along * back) <= p.size + 2.5;
+                    onAWay = onAWay || QLineF(at, now + along * back).length() <= p.size + 2.5;
                 }
                 if (underAParticle)
                     continue;
