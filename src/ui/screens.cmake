@@ -45,6 +45,8 @@ set(PELMAR_UI_SCREEN_LIBS pelmar_core)
 set(PELMAR_UI_SCREEN_RESOURCES
     assets/logo.png
     assets/products/mouse_v4821570.png
+    assets/products/mouse_v4821570_160.png
+    assets/products/mouse_v4821570_320.png
     assets/svgs/add.svg
     assets/svgs/spinner.svg
     assets/svgs/status_error.svg

@@ -10,6 +10,9 @@
 #include "storage/KeyValueStore.h"
 
 #include <QAccessible>
+#include <QImageReader>
+#include <QQmlContext>
+#include <QQmlFile>
 #include <QAccessibleActionInterface>
 #include <QPointer>
 #include <QRegularExpression>
@@ -117,7 +120,9 @@ private slots:
     }
 
     // The picture is decoded at the size it is shown in device pixels, not
-    // larger: the decoded image is what stays in memory.
+    // larger: the decoded image is what stays in memory. Its file already
+    // has that size, so the first frame waits for no large decode and no
+    // scaling.
     void cardPictureIsDecodedAtItsShownSize()
     {
         ScreenHarness ui;
@@ -131,6 +136,9 @@ private slots:
         // An image item's implicit size is the size it was decoded at.
         QCOMPARE(picture->implicitWidth(), shownDevicePixels);
         QCOMPARE(picture->implicitHeight(), picture->height() * ui.window->devicePixelRatio());
+        const QUrl source = qmlContext(picture)->resolvedUrl(picture->property("source").toUrl());
+        const QString file = QQmlFile::urlToLocalFileOrQrc(source);
+        QCOMPARE(QImageReader(file).size(), QSize(int(shownDevicePixels), int(shownDevicePixels)));
     }
 
     void languageMenuSwitchesEveryTextAtOnce()

@@ -98,7 +98,11 @@ Item {
                 width: 160
                 height: 160
                 fillMode: Image.PreserveAspectFit
-                source: "../assets/products/mouse_v4821570.png"
+                // Drawn at the shown size and at twice that: decoding the large
+                // picture and scaling it down cost the home screen's first frame
+                // more than all its other images together.
+                source: Screen.devicePixelRatio > 1 ? "../assets/products/mouse_v4821570_320.png"
+                                                    : "../assets/products/mouse_v4821570_160.png"
                 // Decoded at the size it is shown in device pixels: Qt does
                 // not apply the screen's scale to sourceSize itself.
                 sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
