@@ -51,10 +51,20 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::secondStart, &host, &Host::activateMainWindow);
 
     QString error;
-    if (!host.createWindow(&error) || !host.setUp(&error)) {
+    if (!host.createWindow(&error)) {
         QTextStream(stderr) << Host::fatalMessage(error) << Qt::endl;
         return Host::setupFailedExitCode;
     }
+    // The tray, close-to-hide and the battery watch show nothing in the
+    // window, and asking the desktop for a tray is a round trip on the
+    // session bus: all of it waits for the first frame.
+    host.runAfterFirstFrame([&host] {
+        QString setUpError;
+        if (!host.setUp(&setUpError)) {
+            QTextStream(stderr) << Host::fatalMessage(setUpError) << Qt::endl;
+            QCoreApplication::exit(Host::setupFailedExitCode);
+        }
+    });
 
     // Start-up measurement: "1" prints the time to the first frame, "quit"
     // also ends the program there.

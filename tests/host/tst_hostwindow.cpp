@@ -101,6 +101,8 @@ private slots:
     void brokenWindowFailsStartUp();
     void batteryWatchWaitsForTheFirstFrame_data();
     void batteryWatchWaitsForTheFirstFrame();
+    void stepsAfterTheFirstFrameRunOnceFromTheEventLoop_data();
+    void stepsAfterTheFirstFrameRunOnceFromTheEventLoop();
     void demoModeAddsSimulatedMouseMenuAboveQuit_data();
     void demoModeAddsSimulatedMouseMenuAboveQuit();
 
@@ -293,6 +295,51 @@ void TestHostWindow::batteryWatchWaitsForTheFirstFrame()
         QTRY_VERIFY(!frames.isEmpty());
     }
     QTRY_VERIFY(!sent.isEmpty());
+}
+
+void TestHostWindow::stepsAfterTheFirstFrameRunOnceFromTheEventLoop_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("askedAfterAFrame");
+    QTest::newRow("shown, asked before its first frame") << false << false;
+    QTest::newRow("shown, asked after its first frame") << false << true;
+    QTest::newRow("started hidden") << true << false;
+}
+
+// main() sets up the tray this way. A shown window's step waits for its first
+// frame; a hidden window presents none, and a shown one may already have
+// presented it: then the step must not wait for a frame that is not coming.
+// Never run inline, so that a failing step can end the event loop.
+void TestHostWindow::stepsAfterTheFirstFrameRunOnceFromTheEventLoop()
+{
+    QFETCH(bool, hidden);
+    QFETCH(bool, askedAfterAFrame);
+    QTemporaryDir dataDir;
+    Host host(demoOptions(hidden), demoEnvironment(dataDir.path()));
+    QString error;
+    QVERIFY2(host.createWindow(&error), qPrintable(error));
+    QSignalSpy presented(&host, &Host::firstFramePresented);
+    if (askedAfterAFrame)
+        QTRY_COMPARE(presented.size(), 1);
+
+    int runs = 0;
+    qsizetype framesBeforeTheStep = -1;
+    host.runAfterFirstFrame([&] {
+        ++runs;
+        framesBeforeTheStep = presented.size();
+    });
+    QCOMPARE(runs, 0);
+    QTRY_COMPARE(runs, 1);
+    QCOMPARE(framesBeforeTheStep, hidden ? 0 : 1);
+
+    if (!hidden) {
+        QSignalSpy later(host.mainWindow(), &QQuickWindow::frameSwapped);
+        QTRY_VERIFY(later.size() >= 3);
+    } else {
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(runs, 1);
+    QCOMPARE(presented.size(), hidden ? 0 : 1);
 }
 
 void TestHostWindow::demoModeAddsSimulatedMouseMenuAboveQuit_data()

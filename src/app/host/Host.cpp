@@ -26,9 +26,8 @@ namespace pelmar {
 
 Host::Environment Host::systemEnvironment()
 {
-    Environment environment;
-    environment.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
-    return environment;
+    // Each field is found on the system when it is first needed.
+    return {};
 }
 
 Host::Host(const HostOptions &options, const Environment &environment, QObject *parent)
@@ -68,7 +67,9 @@ bool Host::createWindow(QString *error)
         for (const QQmlError &warning : warnings)
             loadErrors.append(warning.toString());
     });
-    const bool hidden = startsHidden(m_options.hidden, m_environment.trayAvailable);
+    // The desktop is asked about its tray this early only when a hidden start
+    // depends on it.
+    const bool hidden = m_options.hidden && startsHidden(m_options.hidden, trayAvailable());
     if (m_options.hidden && !hidden)
         qCInfo(lcHost) << "--hidden, but there is no tray to come back from: showing the window";
     if (hidden)
@@ -90,7 +91,11 @@ bool Host::createWindow(QString *error)
     // frameSwapped may come from a render thread: log on the main thread.
     connect(
         window, &QQuickWindow::frameSwapped, this,
-        [] { StartupTrace::step("first frame"); },
+        [this] {
+            StartupTrace::step("first frame");
+            m_firstFramePresented = true;
+            emit firstFramePresented();
+        },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     return true;
 }
@@ -112,7 +117,7 @@ bool Host::setUp(QString *error)
     connect(m_tray.get(), &Tray::activationRequested, this, &Host::activateMainWindow);
     connect(m_tray.get(), &Tray::quitRequested, this, [] { QCoreApplication::exit(0); });
 
-    if (m_environment.trayAvailable) {
+    if (trayAvailable()) {
         QGuiApplication::setQuitOnLastWindowClosed(false);
         if (QQuickWindow *window = mainWindow())
             window->installEventFilter(&m_hideOnClose);
@@ -127,15 +132,25 @@ bool Host::setUp(QString *error)
     // The watch lists the mice and sends each its battery query: nothing the
     // window shows, so it starts once the first frame is out. A window that
     // starts hidden presents no frame; then it starts at once.
-    QQuickWindow *window = mainWindow();
-    if (window && window->isVisible()) {
-        connect(
-            window, &QQuickWindow::frameSwapped, this, [this] { m_batteryWatch.start(); },
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    } else {
-        m_batteryWatch.start();
-    }
+    runAfterFirstFrame([this] { m_batteryWatch.start(); });
+    StartupTrace::step("tray set up");
     return true;
+}
+
+void Host::runAfterFirstFrame(std::function<void()> step)
+{
+    QQuickWindow *window = mainWindow();
+    if (window && window->isVisible() && !m_firstFramePresented)
+        connect(this, &Host::firstFramePresented, this, std::move(step), Qt::SingleShotConnection);
+    else
+        QTimer::singleShot(0, this, std::move(step));
+}
+
+bool Host::trayAvailable()
+{
+    if (!m_environment.trayAvailable)
+        m_environment.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    return *m_environment.trayAvailable;
 }
 
 QString Host::fatalMessage(const QString &error)

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,8 +26,8 @@ namespace pelmar {
 
 // The native side of the program: the main window, the tray and the
 // close-to-hide rule, and the one command the interface sends to the host.
-// main() creates it after the single-instance check and calls createWindow()
-// and setUp() in that order.
+// main() creates it after the single-instance check, calls createWindow(),
+// and runs setUp() once the window's first frame is out (runAfterFirstFrame).
 class Host : public QObject
 {
     Q_OBJECT
@@ -43,8 +44,9 @@ public:
     struct Environment
     {
         // Whether the desktop shows tray icons. Without one, closing the
-        // window quits: hiding it would leave no way back.
-        bool trayAvailable = false;
+        // window quits: hiding it would leave no way back. Unset: asked of
+        // the desktop when first needed (a round trip on the session bus).
+        std::optional<bool> trayAvailable;
         QString trayImagePath = Tray::defaultImagePath;
         QUrl mainQml = Host::mainQml;
         // Empty: the user's data folder.
@@ -70,6 +72,12 @@ public:
     // the tray text), then starts the battery watch behind the tray's tooltip.
     bool setUp(QString *error);
 
+    // Runs `step` from the event loop once the main window has presented its
+    // first frame; for a window that is hidden or already shown, on the next
+    // pass of the event loop. What the window does not show (the tray, the
+    // battery watch) waits, so the first frame comes sooner.
+    void runAfterFirstFrame(std::function<void()> step);
+
     // The line written to standard error when createWindow() or setUp() fails.
     static QString fatalMessage(const QString &error);
 
@@ -82,7 +90,8 @@ public:
     bool demoMode() const { return m_options.demo; }
     DeviceServices &devices() { return *m_devices; }
     BatteryWatch &batteryWatch() { return m_batteryWatch; }
-    bool closeHidesWindow() const { return m_environment.trayAvailable; }
+    // Decided by setUp(); until then closing quits.
+    bool closeHidesWindow() const { return m_environment.trayAvailable.value_or(false); }
 
     // The update_tray_language command.
     bool updateTrayLanguage(const QString &lang);
@@ -102,8 +111,11 @@ public slots:
 
 signals:
     void mainWindowActivated();
+    void firstFramePresented();
 
 private:
+    bool trayAvailable();
+
     HostOptions m_options;
     Environment m_environment;
     KeyValueStore m_store;
@@ -115,6 +127,7 @@ private:
     std::unique_ptr<Tray> m_tray;
     std::unique_ptr<TrayBattery> m_trayBattery;
     QQmlApplicationEngine m_engine;
+    bool m_firstFramePresented = false;
 };
 
 } // namespace pelmar
