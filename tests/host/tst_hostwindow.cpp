@@ -89,6 +89,7 @@ class TestHostWindow : public QObject
 private slots:
     void initTestCase();
     void windowFollowsTheWindowTable();
+    void storesDarkColourMode_data();
     void storesDarkColourMode();
     void closeHidesAndTrayBringsTheSamePageBack();
     void secondStartShowsWithoutUnminimizing();
@@ -139,11 +140,27 @@ void TestHostWindow::windowFollowsTheWindowTable()
     QTRY_COMPARE(window->size(), QSize(200, 100));
 }
 
+void TestHostWindow::storesDarkColourMode_data()
+{
+    QTest::addColumn<QString>("storedBefore");
+    QTest::newRow("nothing stored") << QString();
+    QTest::newRow("light stored") << QStringLiteral("light");
+    QTest::newRow("dark stored") << QStringLiteral("dark");
+}
+
 void TestHostWindow::storesDarkColourMode()
 {
-    HostFixture fixture(true);
-    QVERIFY(fixture.start());
-    QCOMPARE(fixture.host->store().getItem(QStringLiteral("pelmar-ui-color-mode")), QStringLiteral("dark"));
+    QFETCH(QString, storedBefore);
+    QTemporaryDir dataDir;
+    if (!storedBefore.isNull())
+        QVERIFY(pelmar::KeyValueStore(dataDir.path()).setItem(Host::colorModeKey, storedBefore));
+    Host::Environment environment;
+    environment.trayAvailable = true;
+    environment.dataDirectory = dataDir.path();
+    Host host(HostOptions{}, environment);
+    QString error;
+    QVERIFY2(host.createWindow(&error), qPrintable(error));
+    QCOMPARE(host.store().getItem(QStringLiteral("pelmar-ui-color-mode")), QStringLiteral("dark"));
 }
 
 void TestHostWindow::closeHidesAndTrayBringsTheSamePageBack()

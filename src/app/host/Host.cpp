@@ -54,8 +54,9 @@ Host::~Host()
 bool Host::createWindow(QString *error)
 {
     // The interface is always dark; the choice is stored like the toolkit
-    // stores it, before any page reads it.
-    if (!m_store.setItem(colorModeKey, colorMode))
+    // stores it, before any page reads it. Written only when it differs: a
+    // write waits for the disk, and this one would wait before the first frame.
+    if (m_store.getItem(colorModeKey) != colorMode && !m_store.setItem(colorModeKey, colorMode))
         qCWarning(lcHost).noquote() << "could not store the colour mode:" << m_store.lastError();
 
     // The static QML module lives at qrc:/Pelmar; its QML types are found
