@@ -172,15 +172,26 @@ def measure_once(subject, display, x):
     return result
 
 
+def reported_frames(out_path):
+    """The frames a pelmar build reported itself ("fps <n>" lines), or None."""
+    total, lines = 0, 0
+    with open(out_path, "rb") as f:
+        for line in f.read().decode(errors="replace").splitlines():
+            if line.startswith("fps "):
+                total += int(line.split()[1])
+                lines += 1
+    return total if lines else None
+
+
 def frames_so_far(subject, out_path, window, env):
     if subject.fps_source == "stdout":
-        total = 0
-        with open(out_path, "rb") as f:
-            for line in f.read().decode(errors="replace").splitlines():
-                if line.startswith("fps "):
-                    total += int(line.split()[1])
-        return total
+        return reported_frames(out_path) or 0
     if subject.fps_source == "renderloop":
+        # A build recent enough to report its frames is counted the same way
+        # as the one measured; an older one by its render loop's lines.
+        reported = reported_frames(out_path)
+        if reported is not None:
+            return reported
         with open(out_path.replace("stdout", "stderr"), "rb") as f:
             return f.read().count(b"frame rendered in")
     if subject.fps_source == "title":
@@ -222,8 +233,8 @@ def main():
         subjects.append(Subject("pelmar gpu", [args.pelmar, "--demo", "--renderer", "gpu"], animated=True,
                                 fps_source="stdout"))
     if args.before:
-        # A build without the frame report: its render loop's timing lines
-        # count the frames it presented.
+        # Possibly a build without the frame report: then its render loop's
+        # timing lines count the frames it presented.
         subjects.append(Subject("before", [args.before, "--demo"], animated=True, fps_source="renderloop",
                                 extra_env={"QSG_RENDER_TIMING": "1"}))
     page = "file://" + os.path.join(HERE, "particles.html")
