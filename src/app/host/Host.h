@@ -90,7 +90,7 @@ public:
     bool demoMode() const { return m_options.demo; }
     DeviceServices &devices() { return *m_devices; }
     BatteryWatch &batteryWatch() { return m_batteryWatch; }
-    // Decided by setUp(); until then closing quits.
+    // Known once setUp() has asked the desktop for a tray; false before.
     bool closeHidesWindow() const { return m_environment.trayAvailable.value_or(false); }
 
     // The update_tray_language command.
