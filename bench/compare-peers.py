@@ -37,6 +37,7 @@ SAMPLE_STEP = 7           # every 7th pixel of every 7th row
 SETTLE_S = 3.0            # after content, before memory and CPU are read
 CPU_WINDOW_S = 10.0
 START_TIMEOUT_S = 30.0
+QUIET_S = 1.0             # after a subject's last process has ended, before the next starts
 
 
 def loadavg():
@@ -87,6 +88,37 @@ def pss_mb(pids):
         except OSError:
             pass
     return total_kb / 1024
+
+
+def session_processes(sid):
+    """The processes still alive in session `sid` (zombies not counted)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if int(fields[3]) == sid and fields[0] != "Z":
+                found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+def wait_until_gone(sid, timeout_s=10.0):
+    """Waits for every process of the subject's session to end, then a moment
+    more: a subject still tearing down (a daemon it spawned, a browser's
+    helpers) must not take CPU from the next one's start."""
+    deadline = time.monotonic() + timeout_s
+    while session_processes(sid) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    for pid in session_processes(sid):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    time.sleep(QUIET_S)
 
 
 def run_quiet(args, env):
@@ -168,6 +200,7 @@ def measure_once(subject, display, x):
                 except ProcessLookupError:
                     pass
                 proc.wait()
+            wait_until_gone(proc.pid)
     shutil.rmtree(scratch, ignore_errors=True)
     return result
 
