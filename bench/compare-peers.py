@@ -302,12 +302,14 @@ def main():
     results = {s.name: [] for s in subjects}
     try:
         # Interleaved, so slow and quiet spells of the machine fall on everyone,
-        # and in an order that turns by one place a run: the subject started
-        # first in a round was seen to start 20 to 30 ms later than the one
-        # after it, whichever build was first.
+        # in an order that runs backwards every other run and turns by one
+        # place every two: of two subjects started one after the other, the
+        # first was seen to start 20 to 30 ms later, whichever build it was,
+        # so neither may always be the first of its pair.
         for run in range(args.runs):
-            turn = run % len(subjects)
-            for subject in subjects[turn:] + subjects[:turn]:
+            turn = (run // 2) % len(subjects)
+            order = subjects[turn:] + subjects[:turn]
+            for subject in order if run % 2 == 0 else order[::-1]:
                 r = measure_once(subject, display, x)
                 results[subject.name].append(r)
                 print(f"run {run + 1} {subject.name:14s} mapped {fmt(r.get('mapped_ms'), ' ms'):>10s} "
