@@ -45,18 +45,23 @@ def loadavg():
         return " ".join(f.read().split()[:3])
 
 
-def process_tree(root):
-    """The pid and every descendant of it."""
-    children = {}
+def process_stats():
+    """(pid, fields of /proc/<pid>/stat after the command name) of every process."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            children.setdefault(int(fields[1]), []).append(int(entry))
+                yield int(entry), f.read().rsplit(")", 1)[1].split()
         except OSError:
             pass
+
+
+def process_tree(root):
+    """The pid and every descendant of it."""
+    children = {}
+    for pid, fields in process_stats():
+        children.setdefault(int(fields[1]), []).append(pid)
     tree, todo = [], [root]
     while todo:
         pid = todo.pop()
@@ -92,18 +97,7 @@ def pss_mb(pids):
 
 def session_processes(sid):
     """The processes still alive in session `sid` (zombies not counted)."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            if int(fields[3]) == sid and fields[0] != "Z":
-                found.append(int(entry))
-        except OSError:
-            pass
-    return found
+    return [pid for pid, fields in process_stats() if int(fields[3]) == sid and fields[0] != "Z"]
 
 
 def wait_until_gone(sid, timeout_s=10.0):
