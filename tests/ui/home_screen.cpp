@@ -10,11 +10,11 @@
 #include "storage/KeyValueStore.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QImageReader>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlFile>
-#include <QAccessibleActionInterface>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>

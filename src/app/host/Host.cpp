@@ -132,7 +132,8 @@ bool Host::setUp(QString *error)
     m_trayBattery = std::make_unique<TrayBattery>(*m_tray, m_batteryWatch, m_language);
     // The watch lists the mice and sends each its battery query: nothing the
     // window shows, so it starts once the first frame is out. A window that
-    // starts hidden presents no frame; then it starts at once.
+    // starts hidden presents no frame; then it starts on the next pass of the
+    // event loop.
     runAfterFirstFrame([this] { m_batteryWatch.start(); });
     StartupTrace::step("tray set up");
     return true;
