@@ -70,6 +70,7 @@ private slots:
     void importKeepsUnknownMembers();
     void activateSendsButtonsBeforeSettings();
     void activatingTheActiveProfileSendsNothing();
+    void eachCommandStoresIntoTheActiveProfile();
     void restoreFactorySendsSettingsThenButtons();
     void resetButtonRestoresOneButton();
     void usageErrorsExitTwo_data();
@@ -277,6 +278,35 @@ void TestPelmarCtlSession::activateSendsButtonsBeforeSettings()
     QCOMPARE(after[1]["active"].get<bool>(), true);
     const Run settingsNow = run({simulate, jsonOption, QStringLiteral("settings")});
     QCOMPARE(settingsNow.json()["dpi1_value"].get<int>(), 1234);
+}
+
+// Every command that connects stores what the mouse holds into the profile
+// the mouse holds, the active one, also when an earlier command activated it.
+void TestPelmarCtlSession::eachCommandStoresIntoTheActiveProfile()
+{
+    Json exported = exportedOnboardProfile();
+    QVERIFY(exported.is_object());
+    exported["profileData"]["name"] = "Game";
+    exported["profileData"]["defaultConfig"]["report_rate"] = 3;
+    const QString path = writeFile(QStringLiteral("game.json"), QByteArray::fromStdString(exported.dump()));
+    QCOMPARE(run({simulate, QStringLiteral("profile-import"), path}).exitCode, 0);
+
+    // 250 Hz on the mouse; the next command that connects takes it into the
+    // onboard profile, which is the active one.
+    QCOMPARE(run({simulate, QStringLiteral("set"), QStringLiteral("report_rate=1")}).exitCode, 0);
+    QCOMPARE(run({simulate, QStringLiteral("status")}).exitCode, 0);
+    QCOMPARE(run({simulate, QStringLiteral("profile-activate"), QStringLiteral("1")}).exitCode, 0);
+    QCOMPARE(run({simulate, jsonOption, QStringLiteral("settings")}).json()["report_rate"].get<int>(), 3);
+
+    // Each of these connects again, and the profile is remembered across them.
+    for (const QString &command : {QStringLiteral("status"), QStringLiteral("profiles"), QStringLiteral("macros")})
+        QCOMPARE(run({simulate, command}).exitCode, 0);
+    QCOMPARE(run({simulate, QStringLiteral("set"), QStringLiteral("report_rate=0")}).exitCode, 0);
+    const Json after = profiles();
+    QCOMPARE(after[0]["defaultConfig"]["report_rate"].get<int>(), 1);
+    QCOMPARE(after[1]["name"].get<std::string>(), std::string("Game"));
+    QCOMPARE(after[1]["defaultConfig"]["report_rate"].get<int>(), 0);
+    QVERIFY(after[1]["active"].get<bool>());
 }
 
 void TestPelmarCtlSession::activatingTheActiveProfileSendsNothing()

@@ -43,11 +43,65 @@ private slots:
     void updateKeepsUnknownMembersAndOrder();
     void emptyingTheListRemovesTheEntry();
     void everyChangeNotifiesOnce();
+    void followsTheActiveProfile_data();
+    void followsTheActiveProfile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<KeyValueStore> m_storage;
 };
+
+void TestProfileStore::followsTheActiveProfile_data()
+{
+    QTest::addColumn<int>("profiles");
+    QTest::addColumn<int>("active"); // -1: none marked
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("nothing stored yet") << 0 << -1 << false << 0;
+    QTest::newRow("kept in step: the active one") << 3 << 2 << true << 2;
+    QTest::newRow("kept in step, first active") << 3 << 0 << true << 0;
+    QTest::newRow("an earlier version's list: the first, once") << 3 << 2 << false << 0;
+    QTest::newRow("none marked active: the first") << 3 << -1 << true << 0;
+}
+
+void TestProfileStore::followsTheActiveProfile()
+{
+    QFETCH(int, profiles);
+    QFETCH(int, active);
+    QFETCH(bool, marked);
+    QFETCH(int, expected);
+    const QString device = QStringLiteral("USB DONGLE");
+    {
+        ProfileStore earlier(*m_storage);
+        earlier.initProfiles(device);
+        if (profiles > 0) {
+            QList<Profile> list;
+            for (int i = 0; i < profiles; ++i) {
+                Profile profile = ProfileStore::defaultProfiles().constFirst();
+                profile.setName(QStringLiteral("P%1").arg(i));
+                profile.setActive(i == active);
+                list.append(profile);
+            }
+            QVERIFY(earlier.setProfiles(list));
+        }
+        if (marked)
+            QVERIFY(m_storage->setItem(earlier.activeMarkerKey(), QStringLiteral("true")));
+    }
+
+    ProfileStore store(*m_storage);
+    store.initProfiles(device);
+    QCOMPARE(store.followActiveProfile(), expected);
+    QCOMPARE(store.activeIndex(), std::optional<int>(expected));
+    QVERIFY(m_storage->getItem(store.activeMarkerKey()).has_value());
+    // Stored as shown, and the next start finds the same.
+    const Json stored = storedJson(*m_storage, store.storageKey());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        QCOMPARE(stored[i]["active"].get<bool>(), int(i) == expected);
+    ProfileStore next(*m_storage);
+    next.initProfiles(device);
+    QCOMPARE(next.followActiveProfile(), expected);
+}
 
 void TestProfileStore::init()
 {

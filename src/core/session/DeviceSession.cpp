@@ -222,10 +222,13 @@ QCoro::Task<bool> DeviceSession::initialiseDevice(std::shared_ptr<ConnectedMouse
     QPointer<DeviceSession> self(this);
     const auto superseded = [&] { return !self || !self->isCurrent(mouse); };
 
-    // 1. and 2. The stored profiles and macros of this device name.
+    // 1. and 2. The stored profiles and macros of this device name. What
+    // is read from the mouse below goes into the profile it holds, the
+    // active one, and so does every later change.
     const QString name = mouse->productName().value_or(QString());
     assign(m_deviceId, name, &DeviceSession::deviceIdChanged);
     m_profile->initProfiles(name);
+    setProfileIndex(m_profile->followActiveProfile());
     const MacroList macros = m_macro->initMacro(name);
 
     // 3.
@@ -315,9 +318,17 @@ void DeviceSession::registerReportListeners(ConnectedMouse &mouse)
         const auto &status = std::get<StatusReport>(report);
         s.assign(s.m_mouseDpi, status.dpi, &DeviceSession::mouseDpiChanged);
         s.assign(s.m_mouseReportRate, status.reportRate, &DeviceSession::mouseReportRateChanged);
+        s.takeMouseChange([&status](MouseConfig &config) {
+            if (status.dpi >= 0 && status.dpi < MouseConfig::dpiLevels)
+                config.dpi_index = status.dpi;
+            if (status.reportRate >= 0)
+                config.report_rate = status.reportRate;
+        });
     });
     listen(listener::mouseLight, [](DeviceSession &s, const DeviceReport &report) {
-        s.assign(s.m_mouseLight, std::get<LightReport>(report).light, &DeviceSession::mouseLightChanged);
+        const int light = std::get<LightReport>(report).light;
+        s.assign(s.m_mouseLight, light, &DeviceSession::mouseLightChanged);
+        s.takeMouseChange([light](MouseConfig &config) { config.light_mode = light; });
     });
     listen(listener::battery, [](DeviceSession &s, const DeviceReport &report) {
         const auto &battery = std::get<BatteryReport>(report);
@@ -329,6 +340,18 @@ void DeviceSession::registerReportListeners(ConnectedMouse &mouse)
         s.assign(s.m_mouseStatus, status.mouse_status, &DeviceSession::mouseStatusChanged);
     });
     listen(listener::match, [](DeviceSession &, const DeviceReport &) {});
+}
+
+void DeviceSession::takeMouseChange(const std::function<void(MouseConfig &)> &change)
+{
+    if (!m_mouseConfigInfo)
+        return;
+    MouseConfig config = *m_mouseConfigInfo;
+    change(config);
+    if (config == *m_mouseConfigInfo)
+        return;
+    setMouseConfigInfo(config);
+    m_profile->updateMouseConfig(m_profileIndex, config);
 }
 
 QObject *DeviceSession::connectedMouseObject() const

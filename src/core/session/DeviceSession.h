@@ -199,6 +199,10 @@ private:
     QCoro::Task<bool> initialiseDevice(std::shared_ptr<ConnectedMouse> mouse);
     ButtonTable nameButtons(const ButtonTable &factory, const ButtonTable &read, const MacroList &macros) const;
     void registerReportListeners(ConnectedMouse &mouse);
+    // The mouse changed a setting itself (its DPI button, its lighting): the
+    // settings block and the profile it belongs to take the change, so that
+    // the next write built from the block does not undo it.
+    void takeMouseChange(const std::function<void(MouseConfig &)> &change);
     // True while `mouse` is still the session's mouse.
     bool isCurrent(const std::shared_ptr<ConnectedMouse> &mouse) const { return m_connectedMouse == mouse; }
     // Makes the profile current and queues its writes; the tasks of the two

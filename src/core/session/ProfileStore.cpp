@@ -86,6 +86,29 @@ void ProfileStore::initProfiles(const QString &deviceName)
     }
 }
 
+std::optional<int> ProfileStore::activeIndex() const
+{
+    for (qsizetype i = 0; i < m_profiles.size(); ++i) {
+        if (m_profiles.at(i).isActive())
+            return int(i);
+    }
+    return std::nullopt;
+}
+
+int ProfileStore::followActiveProfile()
+{
+    const bool marked = m_storage.getItem(activeMarkerKey()).has_value();
+    if (const std::optional<int> active = activeIndex(); marked && active)
+        return *active;
+    if (m_profiles.isEmpty())
+        return 0;
+    if (activeIndex() != 0 && !activeProfile(0))
+        return 0; // not saved: the marker waits for a list that is
+    if (!marked && !m_storage.setItem(activeMarkerKey(), QStringLiteral("true")))
+        qCWarning(lcStore).noquote() << "cannot store" << activeMarkerKey() << m_storage.lastError();
+    return 0;
+}
+
 bool ProfileStore::setProfiles(const QList<Profile> &profiles)
 {
     return apply([&profiles](const QList<Profile> &) { return profiles; });

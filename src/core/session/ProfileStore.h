@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 namespace pelmar {
 
@@ -33,6 +34,9 @@ class ProfileStore : public QObject
 
 public:
     static inline const QString storageKeyPrefix = QStringLiteral("ol_mouse_profiles_");
+    // Present once the device's `active` flag names the profile its mouse
+    // holds (see followActiveProfile).
+    static inline const QString activeMarkerKeyPrefix = QStringLiteral("ol_mouse_active_profile_");
     // Profiles the panel lets a device have.
     static constexpr int maxProfiles = 6;
 
@@ -43,6 +47,7 @@ public:
     QVariantList rows() const;
     QString deviceName() const { return m_deviceName; }
     QString storageKey() const { return storageKeyPrefix + m_deviceName; }
+    QString activeMarkerKey() const { return activeMarkerKeyPrefix + m_deviceName; }
     // Why the last change that failed was not saved.
     QString lastSaveError() const { return m_lastSaveError; }
 
@@ -53,6 +58,18 @@ public:
     // Remembers the device name and loads its list (or the default list, which
     // is then saved at once).
     Q_INVOKABLE void initProfiles(const QString &deviceName);
+
+    // The position of the active profile, or nothing when none is marked.
+    std::optional<int> activeIndex() const;
+
+    // The position that changes to this device's settings go into: the
+    // active profile, which is the one its mouse holds, since activating a
+    // profile is what sends it to the mouse. Versions before this one wrote
+    // every change after a start into the first profile, whichever was marked
+    // active; a list they kept (recognised by the missing marker), or one with
+    // no active profile, gets its first profile marked active, so the mouse,
+    // the list shown and the next change agree again. Call after initProfiles.
+    int followActiveProfile();
 
     // The operations below return false when the change could not be saved.
     bool setProfiles(const QList<Profile> &profiles);

@@ -65,18 +65,22 @@ int committedValue(double typed, const DpiRange &range)
     return int(std::trunc(std::clamp(typed, double(range.min), double(range.max))));
 }
 
-Commit commitValue(QList<DpiLevel> levels, int selected, int value)
+Commit commitValue(QList<DpiLevel> levels, int count, int selected, int value)
 {
-    if (selected >= 0 && selected < levels.size())
-        levels[selected].dpiValue = value;
+    if (selected < 0 || selected >= levels.size())
+        return {levels, selected};
+    levels[selected].dpiValue = value;
+    const int inUse = std::clamp(count, 1, int(levels.size()));
+    // A level the mouse reported beyond those in use is edited where it is.
+    if (selected >= inUse)
+        return {levels, selected};
     QList<int> values;
-    for (const DpiLevel &level : std::as_const(levels))
-        values.append(level.dpiValue);
+    for (int i = 0; i < inUse; ++i)
+        values.append(levels.at(i).dpiValue);
     std::sort(values.begin(), values.end());
-    for (int i = 0; i < levels.size(); ++i)
+    for (int i = 0; i < inUse; ++i)
         levels[i].dpiValue = values.at(i);
-    const int first = int(values.indexOf(value));
-    return {levels, std::max(first, 0)};
+    return {levels, int(values.indexOf(value))};
 }
 
 BlockSync syncFromBlock(QList<DpiLevel> levels, const MouseConfig &block)

@@ -30,13 +30,16 @@ int levelValue(const QList<DpiLevel> &levels, int position);
 int committedValue(double typed, const DpiRange &range);
 
 // The levels after putting `value` into the selected level and handing the
-// sorted values back out in position order; keys and colours stay put.
+// sorted values of the first `count` levels (those in use) back out in
+// position order; keys and colours stay put, and so do the levels not in use.
+// Sorting a hidden level's value in would move the edited value out of sight
+// and select a level the mouse does not use.
 struct Commit
 {
     QList<DpiLevel> levels;
-    int selected = 0; // first position holding the value
+    int selected = 0; // first position in use holding the value
 };
-Commit commitValue(QList<DpiLevel> levels, int selected, int value);
+Commit commitValue(QList<DpiLevel> levels, int count, int selected, int value);
 
 // The screen state taken from a settings block.
 struct BlockSync

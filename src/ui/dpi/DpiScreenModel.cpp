@@ -61,8 +61,11 @@ void DpiScreenModel::setSession(QObject *object)
     connect(session, &DeviceSession::mouseConfigInfoChanged, this, &DpiScreenModel::scheduleSync);
     connect(session, &DeviceSession::mouseDpiChanged, this, &DpiScreenModel::followMouseLevel);
     connect(session, &DeviceSession::profileIndexChanged, this, [this] { m_session->setDpiSyncData(true); });
+    // The toast reads the settings block when it fires, so a new block needs
+    // no new callback; and the block now follows the mouse's own DPI button,
+    // so reinstalling on every block change would restart the debounce on
+    // every press.
     connect(session, &DeviceSession::connectedMouseChanged, this, &DpiScreenModel::reinstallToast);
-    connect(session, &DeviceSession::mouseConfigInfoChanged, this, &DpiScreenModel::reinstallToast);
 
     takeModelLevels();
     session->setDpiSyncData(true);
@@ -139,7 +142,7 @@ void DpiScreenModel::commitValue(double typed)
 {
     const int value = dpi::committedValue(typed, m_range);
     showValue(value);
-    const dpi::Commit commit = dpi::commitValue(m_levels, m_selected, value);
+    const dpi::Commit commit = dpi::commitValue(m_levels, m_count, m_selected, value);
     setLevels(commit.levels);
     setSelected(commit.selected);
     if (const auto *block = sessionBlock())

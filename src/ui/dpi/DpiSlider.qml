@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import Pelmar
 
 // The selected level's DPI: dragging shows the value, the release commits
-// it. From the keyboard, each arrow-key release commits.
-Slider {
+// it, once per gesture (see CommitSlider).
+CommitSlider {
     id: slider
 
     required property DpiScreenModel dpiModel
@@ -21,7 +21,6 @@ Slider {
     to: dpiModel.max
     stepSize: 1
     value: dpiModel.sliderValue
-    activeFocusOnTab: true
     Accessible.role: Accessible.Slider
     // Qt's accessibility bridge reads a slider's range from these names,
     // not from `from` and `to`; without them a screen reader hears 0 to 0.
@@ -30,12 +29,7 @@ Slider {
     Accessible.name: { I18n.revision; return I18n.plain("dpiSliderName") }
 
     onMoved: dpiModel.dragSlider(Math.round(value))
-    onPressedChanged: if (!pressed) dpiModel.releaseSlider(Math.round(value))
-    Keys.onReleased: (event) => {
-        if (event.key === Qt.Key_Left || event.key === Qt.Key_Right || event.key === Qt.Key_Up
-                || event.key === Qt.Key_Down || event.key === Qt.Key_Home || event.key === Qt.Key_End)
-            dpiModel.releaseSlider(Math.round(value));
-    }
+    onCommitted: (released) => dpiModel.releaseSlider(released)
 
     background: Item {
         x: slider.leftPadding

@@ -18,14 +18,13 @@ Column {
 
     spacing: 8
 
-    Slider {
+    CommitSlider {
         id: control
         objectName: "valueSlider"
         width: box.width
         stepSize: 1
         snapMode: Slider.SnapAlways
         value: box.shownValue
-        activeFocusOnTab: true
         Accessible.role: Accessible.Slider
         // Qt's accessibility bridge reads a slider's range from these names,
         // not from `from` and `to`; without them a screen reader hears 0 to 0.
@@ -33,12 +32,7 @@ Column {
         readonly property real maximumValue: to
         Accessible.name: box.accessibleName
         onMoved: box.dragged(Math.round(value))
-        onPressedChanged: if (!pressed) box.released(Math.round(value))
-        Keys.onReleased: (event) => {
-            if (event.key === Qt.Key_Left || event.key === Qt.Key_Right || event.key === Qt.Key_Up
-                    || event.key === Qt.Key_Down || event.key === Qt.Key_Home || event.key === Qt.Key_End)
-                box.released(Math.round(value));
-        }
+        onCommitted: (released) => box.released(released)
         background: Rectangle {
             x: control.leftPadding
             y: control.topPadding + control.availableHeight / 2 - height / 2

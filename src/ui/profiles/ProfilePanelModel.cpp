@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -317,11 +318,21 @@ QString ProfilePanelModel::exportFileName(int position) const
     return ProfileTransfer::exportFileName(store()->profiles().at(position), *language());
 }
 
+QUrl ProfilePanelModel::suggestedExportFolder() const
+{
+    // A folder that does not exist would leave the dialog listing another
+    // one than it names, and the save failing; nothing is created for it.
+    for (const auto location : {QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QUrl::fromLocalFile(folder);
+    }
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 QUrl ProfilePanelModel::suggestedExportFile(int position) const
 {
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString folder = downloads.isEmpty() ? QDir::homePath() : downloads;
-    return QUrl::fromLocalFile(QDir(folder).filePath(exportFileName(position)));
+    return QUrl::fromLocalFile(QDir(suggestedExportFolder().toLocalFile()).filePath(exportFileName(position)));
 }
 
 bool ProfilePanelModel::exportProfile(int position, const QUrl &file)

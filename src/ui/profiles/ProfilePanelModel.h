@@ -94,7 +94,10 @@ public:
     // The picked file (an empty URL: none picked).
     Q_INVOKABLE void importFile(const QUrl &file);
     std::optional<ProfileTransfer::ImportOutcome> importFromPath(const QString &path);
-    // Where the save dialog starts: the export file name in the Downloads folder.
+    // Where the export dialog opens: the first of the download folder, the
+    // documents folder and the home folder that exists.
+    Q_INVOKABLE QUrl suggestedExportFolder() const;
+    // The export file name in that folder.
     Q_INVOKABLE QUrl suggestedExportFile(int position) const;
     Q_INVOKABLE QString exportFileName(int position) const;
     // Writes the export file atomically; a failed write shows its reason.

@@ -27,9 +27,8 @@ Item {
 
     function openExport(index) {
         exportDialog.position = index;
-        const suggested = profiles.suggestedExportFile(index);
-        exportDialog.selectedFile = suggested;
-        exportDialog.currentFolder = suggested.toString().substring(0, suggested.toString().lastIndexOf("/"));
+        exportDialog.currentFolder = profiles.suggestedExportFolder();
+        exportDialog.selectedFile = profiles.suggestedExportFile(index);
         exportDialog.open();
     }
 

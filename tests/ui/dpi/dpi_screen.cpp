@@ -21,6 +21,18 @@ DpiScreenModel *dpiModel(const ScreenHarness &ui)
     return screen ? screen->property("model").value<DpiScreenModel *>() : nullptr;
 }
 
+// The DPI tab of a settings page on `firmware`, once the model's six levels
+// are shown; nothing when it does not get there.
+DpiScreenModel *openDpiTab(ScreenHarness &ui, sim::MouseFirmware *firmware)
+{
+    if (!test::openSettingsTab(ui, firmware, QStringLiteral("mousedpi")))
+        return nullptr;
+    DpiScreenModel *model = dpiModel(ui);
+    if (!model || !QTest::qWaitFor([model] { return model->levelCount() == 6; }))
+        return nullptr;
+    return model;
+}
+
 QAccessibleInterface *accessible(QQuickItem *item)
 {
     return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
@@ -40,10 +52,8 @@ private slots:
         ScreenHarness ui;
         sim::MouseFirmware *firmware = ui.addMouse(SimulatedMousePreset::cable());
         LOAD_SCREENS(ui);
-        QVERIFY(test::openSettingsTab(ui, firmware, QStringLiteral("mousedpi")));
-        DpiScreenModel *model = dpiModel(ui);
+        DpiScreenModel *model = openDpiTab(ui, firmware);
         QVERIFY(model);
-        QTRY_COMPARE(model->levelCount(), 6);
         model->selectLevel(2);
         // The selection's write has reached the mouse before the count starts.
         QVERIFY(test::readBackSettings(ui, firmware, 0));
@@ -89,10 +99,8 @@ private slots:
         ui.i18n.changeLanguage(QStringLiteral("en_US"));
         sim::MouseFirmware *firmware = ui.addMouse(SimulatedMousePreset::dongle());
         LOAD_SCREENS(ui);
-        QVERIFY(test::openSettingsTab(ui, firmware, QStringLiteral("mousedpi")));
-        DpiScreenModel *model = dpiModel(ui);
+        DpiScreenModel *model = openDpiTab(ui, firmware);
         QVERIFY(model);
-        QTRY_COMPARE(model->levelCount(), 6);
         model->selectLevel(1);
 
         QAccessibleInterface *restore = accessible(ui.find(QStringLiteral("dpiRestoreButton")));
@@ -147,6 +155,69 @@ private slots:
         const auto afterSlider = test::readBackSettings(ui, firmware, beforeSlider + 1);
         QVERIFY(afterSlider);
         QCOMPARE(afterSlider->dpi3_value, start + 1);
+    }
+
+    // One write per gesture: a key tap, an arrow key held down (its
+    // auto-repeated releases are not the user letting go), Home, End.
+    void sliderWritesOncePerKeyGesture()
+    {
+        ScreenHarness ui;
+        sim::MouseFirmware *firmware = ui.addMouse(SimulatedMousePreset::cable());
+        LOAD_SCREENS(ui);
+        DpiScreenModel *model = openDpiTab(ui, firmware);
+        QVERIFY(model);
+        DeviceSession *session = test::pageSession(ui);
+        model->selectLevel(2);
+        QTRY_VERIFY(session->connectedMouse()->api().isIdle());
+        QQuickItem *slider = ui.find(QStringLiteral("dpiSlider"));
+        slider->forceActiveFocus();
+
+        int settingsWrites = 0;
+        connect(firmware, &sim::MouseFirmware::frameReceived, this, [&settingsWrites](const QByteArray &frame) {
+            if (frame.size() > 1 && quint8(frame.at(1)) == 15)
+                ++settingsWrites;
+        });
+        const auto gestureWrote = [&](int value) {
+            const bool settled = QTest::qWaitFor([&] { return settingsWrites >= 1 && session->connectedMouse()->api().isIdle(); });
+            const bool once = settingsWrites == 1;
+            settingsWrites = 0;
+            return settled && once && model->sliderValue() == value && session->mouseConfigInfo()->dpi3_value == value
+                && firmware->settings() && firmware->settings()->dpi_values[2] == value;
+        };
+        const auto key = [&](QEvent::Type type, Qt::Key code, bool autoRepeat) {
+            QKeyEvent event(type, code, Qt::NoModifier, QString(), autoRepeat);
+            QCoreApplication::sendEvent(ui.window, &event);
+        };
+
+        const int start = model->sliderValue();
+        test::pressKey(ui, Qt::Key_Right);
+        QVERIFY(gestureWrote(start + 1));
+
+        key(QEvent::KeyPress, Qt::Key_Right, false);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            key(QEvent::KeyRelease, Qt::Key_Right, true);
+            key(QEvent::KeyPress, Qt::Key_Right, true);
+        }
+        QCOMPARE(model->sliderValue(), start + 5); // the moves show at once
+        QCOMPARE(settingsWrites, 0);
+        key(QEvent::KeyRelease, Qt::Key_Right, false);
+        QVERIFY(gestureWrote(start + 5));
+
+        // Home and End go to the ends; the value is then sorted into place,
+        // so the third level holds the lowest or highest of all.
+        test::pressKey(ui, Qt::Key_End);
+        QTRY_VERIFY(settingsWrites >= 1 && session->connectedMouse()->api().isIdle());
+        QCOMPARE(settingsWrites, 1);
+        QCOMPARE(session->mouseConfigInfo()->dpi6_value, model->max());
+        settingsWrites = 0;
+        model->selectLevel(2);
+        QTRY_VERIFY(session->connectedMouse()->api().isIdle());
+        settingsWrites = 0;
+        slider->forceActiveFocus();
+        test::pressKey(ui, Qt::Key_Home);
+        QTRY_VERIFY(settingsWrites >= 1 && session->connectedMouse()->api().isIdle());
+        QCOMPARE(settingsWrites, 1);
+        QCOMPARE(session->mouseConfigInfo()->dpi1_value, model->min());
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -117,33 +118,50 @@ private slots:
     void commitSortsAndReselects_data()
     {
         QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<int>("count");
         QTest::addColumn<int>("selected");
         QTest::addColumn<double>("typed");
         QTest::addColumn<QList<int>>("expectedValues");
         QTest::addColumn<int>("expectedSelected");
 
         const QList<int> shipped{800, 1200, 1600, 2400, 3200, 24000};
-        QTest::newRow("raised past neighbours") << shipped << 2 << 5000.0
+        QTest::newRow("raised past neighbours") << shipped << 6 << 2 << 5000.0
                                                 << QList<int>{800, 1200, 2400, 3200, 5000, 24000} << 4;
-        QTest::newRow("lowered to the front") << shipped << 4 << 300.0
+        QTest::newRow("lowered to the front") << shipped << 6 << 4 << 300.0
                                               << QList<int>{300, 800, 1200, 1600, 2400, 24000} << 0;
-        QTest::newRow("equal to another level: first of the two") << shipped << 4 << 1200.0
+        QTest::newRow("equal to another level: first of the two") << shipped << 6 << 4 << 1200.0
                                                                   << QList<int>{800, 1200, 1200, 1600, 2400, 24000} << 1;
-        QTest::newRow("above max is limited") << shipped << 0 << 99999.0
+        QTest::newRow("above max is limited") << shipped << 6 << 0 << 99999.0
                                               << QList<int>{1200, 1600, 2400, 3200, 24000, 24000} << 4;
-        QTest::newRow("below min is limited") << shipped << 3 << 5.0
+        QTest::newRow("below min is limited") << shipped << 6 << 3 << 5.0
                                               << QList<int>{200, 800, 1200, 1600, 3200, 24000} << 0;
-        QTest::newRow("empty box becomes min") << shipped << 1 << std::numeric_limits<double>::quiet_NaN()
+        QTest::newRow("empty box becomes min") << shipped << 6 << 1 << std::numeric_limits<double>::quiet_NaN()
                                                << QList<int>{200, 800, 1600, 2400, 3200, 24000} << 0;
-        QTest::newRow("fraction cut to the wire's whole number") << shipped << 2 << 1650.9
+        QTest::newRow("fraction cut to the wire's whole number") << shipped << 6 << 2 << 1650.9
                                                                  << QList<int>{800, 1200, 1650, 2400, 3200, 24000} << 2;
-        QTest::newRow("three levels of six") << QList<int>{800, 1600, 2400} << 0 << 2000.0
+        QTest::newRow("three levels of six") << QList<int>{800, 1600, 2400} << 3 << 0 << 2000.0
                                              << QList<int>{1600, 2000, 2400} << 1;
+        // Levels not in use keep their values, and the edited value stays
+        // among those shown.
+        const QList<int> builtIn{800, 1600, 2400, 3200, 5000, 12000};
+        QTest::newRow("3 in use, raised above the hidden ones") << builtIn << 3 << 1 << 5000.0
+                                                                << QList<int>{800, 2400, 5000, 3200, 5000, 12000} << 2;
+        QTest::newRow("3 in use, lowered") << builtIn << 3 << 2 << 500.0
+                                           << QList<int>{500, 800, 1600, 3200, 5000, 12000} << 0;
+        QTest::newRow("1 in use") << builtIn << 1 << 0 << 20000.0
+                                  << QList<int>{20000, 1600, 2400, 3200, 5000, 12000} << 0;
+        QTest::newRow("2 in use, equal to a hidden level") << builtIn << 2 << 0 << 3200.0
+                                                           << QList<int>{1600, 3200, 2400, 3200, 5000, 12000} << 1;
+        QTest::newRow("a count above the levels is all of them") << QList<int>{800, 1600} << 6 << 0 << 2000.0
+                                                                 << QList<int>{1600, 2000} << 1;
+        QTest::newRow("a level reported beyond those in use is edited in place")
+            << builtIn << 2 << 4 << 900.0 << QList<int>{800, 1600, 2400, 3200, 900, 12000} << 4;
     }
 
     void commitSortsAndReselects()
     {
         QFETCH(QList<int>, values);
+        QFETCH(int, count);
         QFETCH(int, selected);
         QFETCH(double, typed);
         QFETCH(QList<int>, expectedValues);
@@ -153,7 +171,7 @@ private slots:
         range.min = 200;
         range.max = 24000;
         const QList<DpiLevel> before = levelsOf(values);
-        const dpi::Commit commit = dpi::commitValue(before, selected, dpi::committedValue(typed, range));
+        const dpi::Commit commit = dpi::commitValue(before, count, selected, dpi::committedValue(typed, range));
         QCOMPARE(valuesOf(commit.levels), expectedValues);
         QCOMPARE(commit.selected, expectedSelected);
         // Colours stay with their positions; only the values move.
@@ -397,12 +415,89 @@ private slots:
         ConnectedScreen screen;
         QVERIFY(screen.start());
         const int level = screen.firmware->activeDpiLevel();
-        const MouseConfig before = *screen.rig.session->mouseConfigInfo();
+        const qint64 framesBefore = screen.firmware->framesReceived();
         screen.firmware->pressDpiButton();
         QTRY_COMPARE(screen.model.selected(), (level + 1) % 6);
         QCOMPARE(screen.model.sliderValue(), screen.model.levels().at(screen.model.selected()).dpiValue);
-        // Following writes nothing.
-        QCOMPARE(screen.rig.session->mouseConfigInfo()->dpi_index, before.dpi_index);
+        // The session's block and the profile follow the mouse, so that the
+        // next write does not undo the button; nothing goes to the mouse.
+        QCOMPARE(screen.rig.session->mouseConfigInfo()->dpi_index, (level + 1) % 6);
+        const DeviceSession &session = *screen.rig.session;
+        QCOMPARE(session.profile()->profiles().at(session.profileIndex()).defaultConfig()->dpi_index, (level + 1) % 6);
+        QCoreApplication::processEvents();
+        QCOMPARE(screen.firmware->framesReceived(), framesBefore);
+    }
+
+    // Two presses of the mouse's DPI button 200 ms apart give one toast, even
+    // though each moves the session's settings block.
+    void buttonPressesCloseTogetherGiveOneToast()
+    {
+        ConnectedScreen screen;
+        QVERIFY(screen.start());
+        qint64 now = 10000;
+        int shown = 0;
+        screen.model.levelToast().setClock([&now] { return now; });
+        screen.model.levelToast().setSink([&shown](const NotificationService::Toast &) { ++shown; });
+        const int level = screen.firmware->activeDpiLevel();
+        screen.firmware->pressDpiButton();
+        QTRY_COMPARE(screen.rig.session->mouseDpi(), (level + 1) % 6);
+        now += 200;
+        screen.firmware->pressDpiButton();
+        QTRY_COMPARE(screen.rig.session->mouseDpi(), (level + 2) % 6);
+        QTRY_COMPARE(shown, 1);
+        now += 600;
+        screen.firmware->pressDpiButton();
+        QTRY_COMPARE(shown, 2);
+    }
+
+    // Whatever the number of levels in use and whichever of them is edited,
+    // the edited value stays shown and selected, and the mouse is told a
+    // level it uses.
+    void editingALevelInUseKeepsItShownAndSelected_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("position");
+        for (int count = 1; count <= 6; ++count) {
+            for (int position = 0; position < count; ++position)
+                QTest::addRow("%d in use, level %d edited", count, position + 1) << count << position;
+        }
+    }
+
+    void editingALevelInUseKeepsItShownAndSelected()
+    {
+        QFETCH(int, count);
+        QFETCH(int, position);
+        ConnectedScreen screen;
+        QVERIFY(screen.start());
+        DeviceSession &session = *screen.rig.session;
+        MouseConfig block = *session.mouseConfigInfo();
+        block.dpi_count = count;
+        block.dpi_index = position;
+        session.setDpiSyncData(true);
+        session.setMouseConfigInfo(block);
+        QTRY_VERIFY(!session.dpiSyncData());
+        QCOMPARE(screen.model.count(), count);
+        QCOMPARE(screen.model.selected(), position);
+        const QList<int> hiddenBefore = valuesOf(screen.model.levels()).mid(count);
+
+        // Above every level, so a sort over all six would carry it past the
+        // hidden ones.
+        const qint64 before = screen.firmware->framesReceived();
+        screen.model.typeValue(QStringLiteral("5000"));
+        screen.model.commitEdit();
+
+        const int selected = screen.model.selected();
+        QVERIFY2(selected >= 0 && selected < count, qPrintable(QString::number(selected)));
+        QCOMPARE(screen.model.levels().at(selected).dpiValue, 5000);
+        QCOMPARE(screen.model.editText(), QStringLiteral("5000"));
+        QCOMPARE(valuesOf(screen.model.levels()).mid(count), hiddenBefore);
+        const QList<int> inUse = valuesOf(screen.model.levels()).mid(0, count);
+        QVERIFY(std::is_sorted(inUse.cbegin(), inUse.cend()));
+        QCOMPARE(session.mouseConfigInfo()->dpi_index, selected);
+        QVERIFY(screen.waitForFrames(before));
+        QTRY_COMPARE(screen.firmware->settings()->dpi_index, selected);
+        QVERIFY(screen.firmware->settings()->dpi_index < screen.firmware->settings()->dpi_count);
+        QCOMPARE(storedValues(*screen.firmware), valuesOf(screen.model.levels()));
     }
 
     void syncRunsWhenTheSessionAsks()

@@ -503,25 +503,48 @@ private slots:
         QCOMPARE(panel.store().profiles().at(1).name(), QStringLiteral("onboardConfig(1)"));
     }
 
-    void exportSuggestsTheNameInDownloads_data()
+    // The dialog opens in the first of Downloads, Documents and the home
+    // folder that exists, and lists the folder it names; nothing is created.
+    void exportSuggestsTheNameInAnExistingFolder_data()
     {
         QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("English") << "en_US" << "Onboard configuration.json";
-        QTest::newRow("Chinese") << "zh_CN" << "板载配置.json";
+        const QStringList both{QStringLiteral("Downloads"), QStringLiteral("Documents")};
+        QTest::newRow("English, Downloads") << "en_US" << both << "Downloads" << "Onboard configuration.json";
+        QTest::newRow("Chinese, Downloads") << "zh_CN" << both << "Downloads" << "板载配置.json";
+        QTest::newRow("no Downloads: Documents") << "en_US" << QStringList{QStringLiteral("Documents")} << "Documents"
+                                                 << "Onboard configuration.json";
+        QTest::newRow("neither: home") << "en_US" << QStringList{} << "" << "Onboard configuration.json";
     }
 
-    void exportSuggestsTheNameInDownloads()
+    void exportSuggestsTheNameInAnExistingFolder()
     {
         QFETCH(QString, lang);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, folder);
         QFETCH(QString, fileName);
+        QTemporaryDir home;
+        for (const QString &name : existing)
+            QVERIFY(QDir(home.path()).mkdir(name));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
         PanelRig panel(false, lang);
         const QUrl suggested = panel.model.suggestedExportFile(0);
+        const QUrl suggestedFolder = panel.model.suggestedExportFolder();
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+
         QVERIFY(suggested.isLocalFile());
         const QFileInfo info(suggested.toLocalFile());
         QCOMPARE(info.fileName(), fileName);
-        QCOMPARE(info.absolutePath(),
-                 QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).absoluteFilePath());
+        const QString expected = QFileInfo(QDir(home.path()).filePath(folder)).absoluteFilePath();
+        QCOMPARE(info.absolutePath(), expected);
+        QCOMPARE(QFileInfo(suggestedFolder.toLocalFile()).absoluteFilePath(), expected);
+        QCOMPARE(QDir(home.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), existing.size());
     }
 
     void failedExportSaysWhy()

@@ -1,0 +1,289 @@
+// Where the user's changes land: always in the profile the panel shows as
+// active, which is the one the mouse holds, across a page opened again and a
+// restart of the program; and never somewhere that undoes what the mouse's
+// own buttons changed.
+#include "../../session/StorageProbe.h"
+
+#include "device/hid/HidRegistry.h"
+#include "device/link/CommandChannel.h"
+#include "device/link/ConnectedMouse.h"
+#include "device/link/DeviceLinkContext.h"
+#include "device/sim/MouseFirmware.h"
+#include "device/sim/SimulatedBackend.h"
+#include "device/sim/SimulatedMousePreset.h"
+#include "device/sim/StoredSettings.h"
+#include "dpi/DpiScreenModel.h"
+#include "i18n/I18nSingleton.h"
+#include "i18n/LanguageService.h"
+#include "performance/PerformanceModel.h"
+#include "profiles/ProfilePanelModel.h"
+#include "session/DeviceSession.h"
+#include "session/ProfileStore.h"
+#include "storage/KeyValueStore.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace pelmar;
+using sim::SimulatedMousePreset;
+
+namespace {
+
+enum ReportRate { hz125 = 0, hz250 = 1, hz1000 = 3 };
+
+// One run of the program: everything it builds from the data folder, over a
+// mouse that outlives it (its memory is the mouse's own).
+struct ProgramRun
+{
+    ProgramRun(sim::SimulatedBackend &backend, const QString &dataDir)
+        : storage(dataDir)
+        , registry(backend, storage)
+        , link(registry)
+        , i18n(storage)
+    {
+        i18n.setTrayLanguageCommand([](const QString &) { return true; });
+        i18n.changeLanguage(LanguageService::english);
+        I18nSingleton::setInstance(&i18n);
+    }
+
+    // A settings page opened on the mouse: a new session that connects.
+    DeviceSession &openPage()
+    {
+        page = std::make_unique<DeviceSession>(registry, link, storage, i18n);
+        connected = QCoro::waitFor(page->connectMouse({DeviceSession::configInterfaceFilter}));
+        return *page;
+    }
+
+    KeyValueStore storage;
+    HidRegistry registry;
+    DeviceLinkContext link;
+    LanguageService i18n;
+    std::unique_ptr<DeviceSession> page;
+    bool connected = false;
+};
+
+// The simulated receiver, granted, with the data folder of every run.
+struct MouseOnThePc
+{
+    QTemporaryDir data;
+    sim::SimulatedBackend backend;
+    sim::MouseFirmware *firmware = backend.addMouse(SimulatedMousePreset::dongle());
+
+    std::unique_ptr<ProgramRun> start()
+    {
+        auto run = std::make_unique<ProgramRun>(backend, data.path());
+        run->registry.grant(backend.device(firmware));
+        return run;
+    }
+
+    // Waits until the mouse has taken every frame sent so far and is idle.
+    bool settle(const DeviceSession &session)
+    {
+        return QTest::qWaitFor([&] { return session.connectedMouse() && session.connectedMouse()->api().isIdle(); });
+    }
+};
+
+std::optional<int> storedRate(const DeviceSession &session, int position)
+{
+    const QList<Profile> &profiles = session.profile()->profiles();
+    if (position < 0 || position >= profiles.size())
+        return std::nullopt;
+    const std::optional<MouseConfig> config = profiles.at(position).defaultConfig();
+    return config ? config->report_rate : std::nullopt;
+}
+
+void choosePolling(DeviceSession &session, int rate)
+{
+    PerformanceModel panel;
+    panel.setFull(false);
+    panel.setSession(&session);
+    panel.choosePolling(rate);
+}
+
+} // namespace
+
+class ActiveProfileFlowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Create a profile, give the onboard one 250 Hz, activate the new one
+    // (1000 Hz reaches the mouse), open the page again and choose 125 Hz:
+    // the change belongs to the new profile, the onboard one keeps 250 Hz.
+    void changesAfterReopeningLandInTheActiveProfile_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("page opened again") << false;
+        QTest::newRow("program started again") << true;
+    }
+
+    void changesAfterReopeningLandInTheActiveProfile()
+    {
+        QFETCH(bool, restart);
+        MouseOnThePc pc;
+        std::unique_ptr<ProgramRun> run = pc.start();
+        DeviceSession &first = run->openPage();
+        QVERIFY(run->connected);
+        {
+            ProfilePanelModel panel;
+            panel.setLanguage(&run->i18n);
+            panel.setSession(&first);
+            QCOMPARE(storedRate(first, 0), hz1000);
+            QVERIFY(panel.create(QStringLiteral("Game")));
+            choosePolling(first, hz250);
+            QCOMPARE(storedRate(first, 0), hz250);
+            panel.activate(1);
+            QTRY_VERIFY(!panel.isBusy());
+        }
+        QVERIFY(pc.settle(first));
+        QCOMPARE(pc.firmware->reportRate(), int(hz1000));
+
+        if (restart) {
+            run->page.reset();
+            run = pc.start();
+        }
+        DeviceSession &again = run->openPage();
+        QVERIFY(run->connected);
+        QVERIFY(pc.settle(again));
+
+        // Connecting stored what the mouse holds into the profile it holds.
+        QCOMPARE(again.profileIndex(), 1);
+        QCOMPARE(again.profile()->activeIndex(), 1);
+        QCOMPARE(storedRate(again, 0), hz250);
+        QCOMPARE(storedRate(again, 1), hz1000);
+
+        choosePolling(again, hz125);
+        QVERIFY(pc.settle(again));
+        QCOMPARE(pc.firmware->reportRate(), int(hz125));
+        QCOMPARE(storedRate(again, 0), hz250);
+        QCOMPARE(storedRate(again, 1), hz125);
+        const nlohmann::ordered_json stored = StorageProbe::json(run->storage, again.profile()->storageKey());
+        QCOMPARE(stored[0]["defaultConfig"]["report_rate"].get<int>(), int(hz250));
+        QCOMPARE(stored[1]["defaultConfig"]["report_rate"].get<int>(), int(hz125));
+        QVERIFY(stored[1]["active"].get<bool>());
+    }
+
+    // A list kept by an earlier version marks one profile active while its
+    // pages wrote into the first one. Its first connect still stores into the
+    // first profile, and marks that one active, so that the list shown, the
+    // mouse and the next change agree from then on; the other profile keeps
+    // its own values.
+    void aListFromAnEarlierVersionIsTakenOverOnce()
+    {
+        MouseOnThePc pc;
+        {
+            std::unique_ptr<ProgramRun> run = pc.start();
+            QVERIFY(run->openPage().deviceStatus());
+            ProfileStore &store = *run->page->profile();
+            QList<Profile> profiles = store.profiles();
+            Profile game = profiles.constFirst();
+            game.setName(QStringLiteral("Game"));
+            MouseConfig slow = *game.defaultConfig();
+            slow.report_rate = hz125;
+            game.setDefaultConfig(slow);
+            profiles.append(game);
+            QVERIFY(store.setProfiles(profiles));
+            QVERIFY(store.activeProfile(1));
+            QVERIFY(run->storage.removeItem(store.activeMarkerKey()));
+        }
+
+        std::unique_ptr<ProgramRun> run = pc.start();
+        DeviceSession &page = run->openPage();
+        QVERIFY(run->connected);
+        QCOMPARE(page.profileIndex(), 0);
+        QCOMPARE(page.profile()->activeIndex(), 0);
+        QCOMPARE(storedRate(page, 1), hz125);
+        QVERIFY(run->storage.getItem(page.profile()->activeMarkerKey()).has_value());
+
+        // From now on the active profile is followed: activate Game, open
+        // the page again, and the change goes to Game.
+        {
+            ProfilePanelModel panel;
+            panel.setLanguage(&run->i18n);
+            panel.setSession(&page);
+            panel.activate(1);
+            QTRY_VERIFY(!panel.isBusy());
+        }
+        QVERIFY(pc.settle(page));
+        DeviceSession &again = run->openPage();
+        QVERIFY(run->connected);
+        QCOMPARE(again.profileIndex(), 1);
+        choosePolling(again, hz250);
+        QCOMPARE(storedRate(again, 1), hz250);
+        QCOMPARE(storedRate(again, 0), hz1000);
+    }
+
+    // The mouse's own buttons change its DPI level, report rate or lighting;
+    // the next write built from the session's settings block, for anything
+    // else, must carry the mouse's values, and so must the stored profile.
+    void theMouseOwnChangesSurviveTheNextWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("DPI button") << QStringLiteral("dpi");
+        QTest::newRow("report rate") << QStringLiteral("rate");
+        QTest::newRow("lighting") << QStringLiteral("light");
+    }
+
+    void theMouseOwnChangesSurviveTheNextWrite()
+    {
+        QFETCH(QString, change);
+        MouseOnThePc pc;
+        std::unique_ptr<ProgramRun> run = pc.start();
+        DeviceSession &page = run->openPage();
+        QVERIFY(run->connected);
+        DpiScreenModel dpiTab;
+        dpiTab.setSession(&page);
+        PerformanceModel performance;
+        performance.setFull(false);
+        performance.setSession(&page);
+        // A new mouse holds no settings block until one is written.
+        performance.toggleEsports();
+        QVERIFY(pc.settle(page));
+        QVERIFY(pc.firmware->settings());
+
+        const int level = (pc.firmware->activeDpiLevel() + 1) % 6;
+        const int rate = pc.firmware->reportRate() == hz250 ? hz125 : hz250;
+        const int light = pc.firmware->lightMode() + 3;
+        if (change == QLatin1String("dpi")) {
+            pc.firmware->pressDpiButton();
+            QTRY_COMPARE(dpiTab.selected(), level);
+        } else if (change == QLatin1String("rate")) {
+            pc.firmware->changeReportRate(rate);
+            QTRY_COMPARE(performance.pollingChoice(), rate);
+        } else {
+            pc.firmware->changeLight(light);
+            QTRY_COMPARE(page.mouseLight(), light);
+        }
+        const sim::StoredSettings before = *pc.firmware->settings();
+
+        // Any other change on the performance tab.
+        performance.toggleEsports();
+        QVERIFY(pc.settle(page));
+        const sim::StoredSettings after = *pc.firmware->settings();
+        QVERIFY(after.highspeed_mode != before.highspeed_mode);
+        QCOMPARE(after.dpi_index, before.dpi_index);
+        QCOMPARE(after.report_rate, before.report_rate);
+        QCOMPARE(after.light_mode, before.light_mode);
+        if (change == QLatin1String("dpi"))
+            QCOMPARE(after.dpi_index, level);
+        else if (change == QLatin1String("rate"))
+            QCOMPARE(after.report_rate, rate);
+        else
+            QCOMPARE(after.light_mode, light);
+
+        // The DPI tab still shows the level the mouse is on, and the profile
+        // holds what the mouse holds.
+        QCOMPARE(dpiTab.selected(), after.dpi_index);
+        const std::optional<MouseConfig> stored = page.profile()->profiles().at(page.profileIndex()).defaultConfig();
+        QVERIFY(stored);
+        QCOMPARE(stored->dpi_index, after.dpi_index);
+        QCOMPARE(stored->report_rate, after.report_rate);
+    }
+};
+
+QTEST_GUILESS_MAIN(ActiveProfileFlowsTest)
+#include "tst_activeprofileflows.moc"
