@@ -12,7 +12,11 @@
 #include "settings/SettingsPageModel.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -363,6 +367,51 @@ private slots:
         QCOMPARE(topToastTitle(), ui.i18n.plain(QStringLiteral("noAllowDel")));
         QVERIFY(!visibleItem(ui, QStringLiteral("deleteConfirm")));
         QCOMPARE(storedNames(ui), QStringList({"onboardConfig", "Work"}));
+    }
+
+    // The export dialog opens in an existing folder and lists the folder
+    // its file name is in, also when there is no Downloads folder.
+    void exportDialogListsTheFolderItNames()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        QQuickItem *panel = ui.find(QStringLiteral("profilesPanel"));
+        QVERIFY(QMetaObject::invokeMethod(panel, "openExport", Q_ARG(QVariant, 0)));
+        QObject *dialog = panel->findChild<QObject *>(QStringLiteral("exportFileDialog"));
+        QVERIFY(dialog);
+        const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(QFileInfo(dialog->property("selectedFile").toUrl().toLocalFile()).absolutePath(), documents);
+        QCOMPARE(dialog->property("currentFolder").toUrl().toLocalFile(), documents);
+        // What the dialog lists.
+        QObject *shown = nullptr;
+        // A popup in the window's overlay, whose item belongs to the popup.
+        QObjectList candidates;
+        for (QQuickItem *layer : ui.window->contentItem()->childItems()) {
+            for (QQuickItem *item : layer->childItems())
+                candidates.append(item->parent());
+        }
+        for (QObject *object : candidates) {
+            if (object && object->inherits("QQuickFileDialogImpl"))
+                shown = object;
+        }
+        QVERIFY(shown);
+        QTRY_COMPARE(shown->property("currentFolder").toUrl().toLocalFile(), documents);
+        QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("Downloads"))));
+        QMetaObject::invokeMethod(dialog, "reject");
     }
 };
 
