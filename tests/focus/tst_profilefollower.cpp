@@ -195,7 +195,10 @@ void TestProfileFollower::mousePluggedInWhileLinkedAppInFront()
     QVERIFY(rig.timer->fire());
     QTRY_VERIFY(!rig.follower.isBusy());
 
+    // Granted earlier, plugged in now.
     sim::MouseFirmware *mouse = rig.addMouse(sim::SimulatedMousePreset::dongle());
+    rig.backend.unplug(mouse);
+    rig.backend.plug(mouse);
     QTRY_COMPARE(rig.mice.mice().size(), 1);
     QTRY_COMPARE(rig.activations(mouse), 1);
     QTRY_VERIFY(!rig.follower.isBusy());

@@ -118,7 +118,8 @@ void TestProfileLinks::olderListsLoadWithoutLinks()
     QVERIFY(linksOf(store.profiles(), 0).isEmpty());
     QVERIFY(linksOf(store.profiles(), 1).isEmpty());
     // Loading changed nothing in the stored text.
-    QCOMPARE(StorageProbe::json(*m_storage, ProfileStore::storageKeyPrefix + device), list);
+    QCOMPARE(StorageProbe::text(StorageProbe::json(*m_storage, ProfileStore::storageKeyPrefix + device)),
+             StorageProbe::text(list));
 }
 
 void TestProfileLinks::removingTheLastLinkRemovesTheMember()
@@ -131,8 +132,8 @@ void TestProfileLinks::removingTheLastLinkRemovesTheMember()
     QVERIFY(store.setProfiles([](const QList<Profile> &profiles) {
         return profile_links::unlinked(profiles, 0, QStringLiteral("game"));
     }));
-    QCOMPARE(StorageProbe::json(*m_storage, ProfileStore::storageKeyPrefix + device).at(0),
-             ProfileStore::defaultProfiles().at(0).toJson());
+    QCOMPARE(StorageProbe::text(StorageProbe::json(*m_storage, ProfileStore::storageKeyPrefix + device).at(0)),
+             StorageProbe::text(ProfileStore::defaultProfiles().at(0).toJson()));
 }
 
 void TestProfileLinks::unreadableLinkRecordsAreSkipped()
