@@ -571,9 +571,9 @@ void TestPelmarCtlSession::linkCommands()
     Run asJson = run({simulate, jsonOption, QStringLiteral("profile-links")});
     QCOMPARE(asJson.exitCode, 0);
     QCOMPARE(text(asJson.json()),
-             QStringLiteral(R"([{"profile":0,"name":"onboardConfig","appLinks":[]},)"
-                            R"({"profile":1,"name":"onboardConfig(1)","appLinks":[{"executable":"game-bin","windowClass":""},)"
-                            R"({"executable":"editor","windowClass":""}]}])"));
+             QStringLiteral(R"json([{"profile":0,"name":"onboardConfig","appLinks":[]},)json"
+                            R"json({"profile":1,"name":"onboardConfig(1)","appLinks":[{"executable":"game-bin","windowClass":""},)json"
+                            R"json({"executable":"editor","windowClass":""}]}])json"));
     // Stored after the profile's other members.
     const Json stored = profiles();
     QCOMPARE(QString::fromStdString(std::prev(stored.at(1).end()).key()), QStringLiteral("appLinks"));

@@ -78,6 +78,8 @@ private:
     QProcess m_windowManager;
     std::unique_ptr<ClientWindow> m_alpha;
     std::unique_ptr<ClientWindow> m_beta;
+    // A second window of alpha-game, with a class of its own.
+    std::unique_ptr<ClientWindow> m_alphaLauncher;
 };
 
 void TestX11ActiveWindow::initTestCase()
@@ -94,13 +96,15 @@ void TestX11ActiveWindow::initTestCase()
 
     m_alpha = startWindow(QStringLiteral("alpha-game"), QStringLiteral("AlphaGame"));
     m_beta = startWindow(QStringLiteral("beta-notes"), QStringLiteral("BetaNotes"));
-    QVERIFY(m_alpha && m_beta);
+    m_alphaLauncher = startWindow(QStringLiteral("alpha-game"), QStringLiteral("AlphaLauncher"));
+    QVERIFY(m_alpha && m_beta && m_alphaLauncher);
 }
 
 void TestX11ActiveWindow::cleanupTestCase()
 {
     m_alpha.reset();
     m_beta.reset();
+    m_alphaLauncher.reset();
     m_windowManager.terminate();
     m_windowManager.waitForFinished();
 }
@@ -108,7 +112,7 @@ void TestX11ActiveWindow::cleanupTestCase()
 std::unique_ptr<ClientWindow> TestX11ActiveWindow::startWindow(const QString &executable, const QString &windowClass)
 {
     const QString path = m_dir.filePath(executable);
-    if (!QFile::copy(QStringLiteral(X11_TEST_WINDOW), path))
+    if (!QFile::exists(path) && !QFile::copy(QStringLiteral(X11_TEST_WINDOW), path))
         return nullptr;
     auto window = std::make_unique<ClientWindow>();
     window->process->start(path, {windowClass});
@@ -191,9 +195,10 @@ void TestX11ActiveWindow::switchesTheSimulatedMouse()
     QCOMPARE(rig.activations(mouse), 3);
     QCOMPARE(rig.activeProfile(name), 1);
 
-    // Away and back before the wait is over: alpha's profile is active, nothing is written.
+    // Another window of alpha-game: its profile is active already, nothing is written.
     QSignalSpy settled(&follower, &ProfileFollower::settled);
-    QVERIFY(activate({m_beta.get(), m_alpha.get()}));
+    QVERIFY(activate({m_alphaLauncher.get()}));
+    QTRY_COMPARE(x11->current().windowClass, QStringLiteral("AlphaLauncher"));
     QTRY_COMPARE(settled.size(), 1);
     QCOMPARE(rig.activations(mouse), 3);
     QCOMPARE(switched.size(), 1);

@@ -5,6 +5,7 @@
 #include "demo/DemoMenu.h"
 #include "demo/DemoMouse.h"
 #include "focus/ActiveWindowSources.h"
+#include "focus/FocusLogging.h"
 #include "focus/ProfileFollower.h"
 #include "host/AutostartItem.h"
 #include "host/StartupTrace.h"

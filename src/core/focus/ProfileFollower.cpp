@@ -1,7 +1,7 @@
 #include "focus/ProfileFollower.h"
 
-#include "common/Logging.h"
 #include "focus/ActiveWindowSource.h"
+#include "focus/FocusLogging.h"
 #include "session/MouseSessions.h"
 #include "session/ProfileActivation.h"
 

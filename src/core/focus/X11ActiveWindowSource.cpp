@@ -1,6 +1,6 @@
 #include "focus/X11ActiveWindowSource.h"
 
-#include "common/Logging.h"
+#include "focus/FocusLogging.h"
 #include "focus/ProcessIdentity.h"
 
 #include <QSocketNotifier>
