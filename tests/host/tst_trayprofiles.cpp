@@ -23,11 +23,12 @@ namespace {
 // the host does.
 struct TrayRig : FollowerRig
 {
+    // Before the tray, which builds its menu at once.
+    std::unique_ptr<TrayProfiles> profiles;
     Tray tray{Tray::defaultImagePath, [this](QMenu &menu, const QString &lang) {
                   if (profiles)
                       profiles->addTo(menu, lang);
               }};
-    std::unique_ptr<TrayProfiles> profiles;
 
     void setUp()
     {
