@@ -14,6 +14,7 @@ packages=(
     qml6-module-qt-labs-folderlistmodel qml6-module-qt5compat-graphicaleffects qml6-module-qttest
     qcoro-qt6-dev libhidapi-dev libudev-dev nlohmann-json3-dev
     xvfb xauth xdotool imagemagick trayer libgl1-mesa-dri fonts-dejavu-core fonts-noto-cjk
+    libxcb1-dev openbox dbus-daemon
 )
 
 for option in "$@"; do

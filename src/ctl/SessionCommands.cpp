@@ -11,6 +11,7 @@
 #include "device/link/ConnectedMouse.h"
 #include "device/link/MouseProtocol.h"
 #include "session/DeviceSession.h"
+#include "session/ProfileLinks.h"
 #include "session/ProfileTransfer.h"
 
 #include <QDir>
@@ -240,6 +241,79 @@ QCoro::Task<int> activateProfile(CtlContext &context, QStringList arguments)
     co_return Success;
 }
 
+// Links and unlinks go to the list as stored at that moment, as every profile
+// change does.
+QCoro::Task<int> changeLink(CtlContext &context, QStringList arguments, bool link)
+{
+    const QString command = link ? QStringLiteral("profile-link") : QStringLiteral("profile-unlink");
+    if (arguments.size() != 2 || arguments.at(1).trimmed().isEmpty())
+        co_return context.usageError(QStringLiteral("%1 takes a profile number and an application").arg(command));
+    const AppLink wanted = profile_links::fromArgument(arguments.at(1));
+    if (wanted.executable.isEmpty())
+        co_return context.usageError(QStringLiteral("%1 is no executable file name").arg(arguments.at(1)));
+    SessionPtr session = co_await connectSession(context);
+    if (!session)
+        co_return Failed;
+    const std::optional<int> position = profilePosition(context, *session, arguments.at(0));
+    if (!position)
+        co_return Usage;
+    ProfileStore &store = *session->profile();
+    bool found = true;
+    const bool saved = store.setProfiles([&](const QList<Profile> &profiles) {
+        if (link)
+            return profile_links::linked(profiles, *position, wanted);
+        QList<Profile> result = profile_links::unlinked(profiles, *position, arguments.at(1).trimmed());
+        found = result != profiles;
+        return result;
+    });
+    if (!saved)
+        co_return context.fail(QStringLiteral("cannot store the links: %1").arg(store.lastSaveError()));
+    if (!found)
+        co_return context.usageError(
+            QStringLiteral("profile %1 is not linked to %2").arg(*position).arg(arguments.at(1).trimmed()));
+    co_return Success;
+}
+
+QCoro::Task<int> linkApplication(CtlContext &context, QStringList arguments)
+{
+    co_return co_await changeLink(context, std::move(arguments), true);
+}
+
+QCoro::Task<int> unlinkApplication(CtlContext &context, QStringList arguments)
+{
+    co_return co_await changeLink(context, std::move(arguments), false);
+}
+
+QCoro::Task<int> listLinks(CtlContext &context, QStringList)
+{
+    SessionPtr session = co_await connectSession(context);
+    if (!session)
+        co_return Failed;
+    const Translate t = context.translate();
+    const QList<Profile> &profiles = session->profile()->profiles();
+    if (context.options().json) {
+        Json list = Json::array();
+        for (qsizetype i = 0; i < profiles.size(); ++i) {
+            Json links = Json::array();
+            for (const AppLink &link : profiles.at(i).appLinks())
+                links.push_back({{"executable", link.executable.toStdString()}, {"windowClass", link.windowClass.toStdString()}});
+            list.push_back({{"profile", i}, {"name", profiles.at(i).name().toStdString()}, {"appLinks", links}});
+        }
+        context.printJson(list);
+        co_return Success;
+    }
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        QStringList labels;
+        for (const AppLink &link : profiles.at(i).appLinks())
+            labels.append(link.label());
+        context.print(QStringLiteral("%1  %2: %3")
+                          .arg(i)
+                          .arg(t(profiles.at(i).name()))
+                          .arg(labels.isEmpty() ? QStringLiteral("-") : labels.join(QStringLiteral(", "))));
+    }
+    co_return Success;
+}
+
 QCoro::Task<int> restoreFactory(CtlContext &context, QStringList)
 {
     SessionPtr session = co_await connectSession(context);
@@ -299,6 +373,12 @@ void registerSessionCommands(CommandRegistry &registry)
                   QStringLiteral("Add the profile of an export file"), importProfile});
     registry.add({QStringLiteral("profile-activate"), QStringLiteral("N"),
                   QStringLiteral("Make profile N active and send it to the mouse"), activateProfile});
+    registry.add({QStringLiteral("profile-link"), QStringLiteral("N APP"),
+                  QStringLiteral("Switch to profile N while APP (an executable) is in front"), linkApplication});
+    registry.add({QStringLiteral("profile-unlink"), QStringLiteral("N APP"),
+                  QStringLiteral("Remove profile N's link to APP"), unlinkApplication});
+    registry.add({QStringLiteral("profile-links"), {},
+                  QStringLiteral("List the applications each profile is linked to"), listLinks});
     registry.add({QStringLiteral("restore-factory"), {},
                   QStringLiteral("Restore factory settings and buttons"), restoreFactory});
     registry.add({QStringLiteral("reset-button"), QStringLiteral("N"),

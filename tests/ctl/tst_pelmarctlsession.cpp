@@ -82,6 +82,7 @@ private slots:
     void activatingAnUnloadableProfileKeepsTheActiveOne();
     void importIntoAStoreThatCannotBeWrittenFails();
     void importsStartedTogetherBothArrive();
+    void linkCommands();
 
 private:
     Run run(const QStringList &arguments) { return pelmar::test::runCtl(m_data.path(), arguments); }
@@ -386,6 +387,18 @@ void TestPelmarCtlSession::usageErrorsExitTwo_data()
     QTest::newRow("activate a word") << QStringList{QStringLiteral("profile-activate"), QStringLiteral("first")} << "no profile first";
     QTest::newRow("activate a negative number") << QStringList{QStringLiteral("profile-activate"), QStringLiteral("-1")}
                                                 << "no profile -1";
+    QTest::newRow("link without an application") << QStringList{QStringLiteral("profile-link"), QStringLiteral("0")}
+                                                 << "a profile number and an application";
+    QTest::newRow("link to a folder") << QStringList{QStringLiteral("profile-link"), QStringLiteral("0"), QStringLiteral("/opt/")}
+                                      << "no executable file name";
+    QTest::newRow("link of a missing profile") << QStringList{QStringLiteral("profile-link"), QStringLiteral("9"),
+                                                              QStringLiteral("game")}
+                                               << "no profile 9";
+    QTest::newRow("unlink of an application not linked") << QStringList{QStringLiteral("profile-unlink"), QStringLiteral("0"),
+                                                                        QStringLiteral("game")}
+                                                         << "profile 0 is not linked to game";
+    QTest::newRow("links with an argument") << QStringList{QStringLiteral("profile-links"), QStringLiteral("0")}
+                                            << "no arguments";
     QTest::newRow("reset no button") << QStringList{QStringLiteral("reset-button")} << "from 0 to 4";
     QTest::newRow("reset button 5") << QStringList{QStringLiteral("reset-button"), QStringLiteral("5")} << "from 0 to 4";
     QTest::newRow("reset button -1") << QStringList{QStringLiteral("reset-button"), QStringLiteral("-1")} << "from 0 to 4";
@@ -570,6 +583,42 @@ void TestPelmarCtlSession::importsStartedTogetherBothArrive()
     for (const QString &name : names)
         QVERIFY2(stored.contains(name), qPrintable(stored.join(u',')));
     QCOMPARE(stored.size(), 5);
+}
+
+void TestPelmarCtlSession::linkCommands()
+{
+    QVERIFY(exportedOnboardProfile().is_object());
+    QCOMPARE(run({simulate, QStringLiteral("profile-import"), m_files.filePath(QStringLiteral("onboard.json"))}).exitCode, 0);
+    const QStringList english = languageOption(QStringLiteral("en_US"));
+
+    const Run linked = run({simulate, QStringLiteral("profile-link"), QStringLiteral("1"), QStringLiteral("/opt/games/game-bin")});
+    QCOMPARE(linked.exitCode, 0);
+    QCOMPARE(run({simulate, QStringLiteral("profile-link"), QStringLiteral("1"), QStringLiteral("editor")}).exitCode, 0);
+    Run listed = run(QStringList{simulate} + english + QStringList{QStringLiteral("profile-links")});
+    QCOMPARE(listed.exitCode, 0);
+    QCOMPARE(listed.out, QStringLiteral("0  Onboard configuration: -\n1  onboardConfig(1): game-bin, editor\n"));
+
+    Run asJson = run({simulate, jsonOption, QStringLiteral("profile-links")});
+    QCOMPARE(asJson.exitCode, 0);
+    QCOMPARE(text(asJson.json()),
+             QStringLiteral(R"json([{"profile":0,"name":"onboardConfig","appLinks":[]},)json"
+                            R"json({"profile":1,"name":"onboardConfig(1)","appLinks":[{"executable":"game-bin","windowClass":""},)json"
+                            R"json({"executable":"editor","windowClass":""}]}])json"));
+    // Stored after the profile's other members.
+    const Json stored = profiles();
+    QCOMPARE(QString::fromStdString(std::prev(stored.at(1).end()).key()), QStringLiteral("appLinks"));
+
+    // An application follows one profile: linking it to 0 takes it off 1.
+    QCOMPARE(run({simulate, QStringLiteral("profile-link"), QStringLiteral("0"), QStringLiteral("game-bin")}).exitCode, 0);
+    listed = run(QStringList{simulate} + english + QStringList{QStringLiteral("profile-links")});
+    QCOMPARE(listed.out, QStringLiteral("0  Onboard configuration: game-bin\n1  onboardConfig(1): editor\n"));
+
+    QCOMPARE(run({simulate, QStringLiteral("profile-unlink"), QStringLiteral("0"), QStringLiteral("game-bin")}).exitCode, 0);
+    QCOMPARE(run({simulate, QStringLiteral("profile-unlink"), QStringLiteral("1"), QStringLiteral("editor")}).exitCode, 0);
+    listed = run(QStringList{simulate} + english + QStringList{QStringLiteral("profile-links")});
+    QCOMPARE(listed.out, QStringLiteral("0  Onboard configuration: -\n1  onboardConfig(1): -\n"));
+    // Without links, the records are as they were.
+    QVERIFY(!profiles().at(1).contains("appLinks"));
 }
 
 QTEST_GUILESS_MAIN(TestPelmarCtlSession)

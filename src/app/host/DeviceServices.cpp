@@ -10,6 +10,7 @@
 #include "device/sim/MouseFirmware.h"
 #include "device/sim/SimulatedBackend.h"
 #include "host/StartupTrace.h"
+#include "session/MouseSessions.h"
 
 namespace pelmar {
 
@@ -44,8 +45,9 @@ DeviceServices::DeviceServices(Backend backend, KeyValueStore &store, LanguageSe
 
     m_registry = std::make_unique<HidRegistry>(*m_backend, store);
     m_link = std::make_unique<DeviceLinkContext>(*m_registry);
+    m_mouseSessions = std::make_unique<MouseSessions>(*m_registry, *m_link, store, i18n);
     HidMonitor::setBackend(m_backend.get());
-    DeviceAccess::setServices({m_registry.get(), m_link.get(), &store, &i18n});
+    DeviceAccess::setServices({m_registry.get(), m_link.get(), &store, &i18n, m_mouseSessions.get()});
     if (backend == Backend::Hardware)
         DeviceAccess::setAccessCheck([] { return HidAccessCheck().run(); });
 
@@ -62,6 +64,7 @@ DeviceServices::~DeviceServices()
     DeviceAccess::setAccessCheck({});
     HidMonitor::setBackend(nullptr);
     m_demoMouse.reset();
+    m_mouseSessions.reset();
     m_link.reset();
     m_registry.reset();
     m_backend.reset();

@@ -12,6 +12,7 @@ class HidBackend;
 class HidRegistry;
 class KeyValueStore;
 class LanguageService;
+class MouseSessions;
 
 // The program's device objects, made once at start and handed to the screens:
 // the HID backend (hidraw, or the simulated mouse in demo mode), the registry
@@ -36,6 +37,8 @@ public:
 
     HidRegistry &registry() const { return *m_registry; }
     DeviceLinkContext &link() const { return *m_link; }
+    // The plugged-in mice, for the tray and the automatic profile switching.
+    MouseSessions &mouseSessions() const { return *m_mouseSessions; }
     // Null unless the backend is the simulated one.
     DemoMouse *demoMouse() const { return m_demoMouse.get(); }
 
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<HidBackend> m_backend;
     std::unique_ptr<HidRegistry> m_registry;
     std::unique_ptr<DeviceLinkContext> m_link;
+    std::unique_ptr<MouseSessions> m_mouseSessions;
     std::unique_ptr<DemoMouse> m_demoMouse;
 };
 

@@ -4,9 +4,14 @@
 #include "common/Logging.h"
 #include "demo/DemoMenu.h"
 #include "demo/DemoMouse.h"
+#include "focus/ActiveWindowSources.h"
+#include "focus/FocusLogging.h"
+#include "focus/ProfileFollower.h"
 #include "host/AutostartItem.h"
 #include "host/StartupTrace.h"
 #include "i18n/I18nSingleton.h"
+#include "profiles/ProfilePanelModel.h"
+#include "session/MouseSessions.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -48,6 +53,7 @@ Host::Host(const HostOptions &options, const Environment &environment, QObject *
 
 Host::~Host()
 {
+    ProfilePanelModel::setDesktop(false, {});
     m_language.setTrayLanguageCommand({});
 }
 
@@ -104,9 +110,11 @@ bool Host::createWindow(QString *error)
 bool Host::setUp(QString *error)
 {
     DemoMouse *demoMouse = m_devices->demoMouse();
-    Tray::MenuExtension menuExtension = [demoMouse](QMenu &menu, const QString &lang) {
+    Tray::MenuExtension menuExtension = [this, demoMouse](QMenu &menu, const QString &lang) {
         if (demoMouse)
             addDemoMenu(menu, *demoMouse, lang);
+        if (m_trayProfiles)
+            m_trayProfiles->addTo(menu, lang);
         addAutostartItem(menu, lang);
     };
     m_tray = std::make_unique<Tray>(m_environment.trayImagePath, std::move(menuExtension));
@@ -127,6 +135,7 @@ bool Host::setUp(QString *error)
         QGuiApplication::setQuitOnLastWindowClosed(true);
     }
 
+    startProfileFollower();
     m_language.apply();
 
     m_trayBattery = std::make_unique<TrayBattery>(*m_tray, m_batteryWatch, m_language);
@@ -134,9 +143,38 @@ bool Host::setUp(QString *error)
     // window shows, so it starts once the first frame is out. A window that
     // starts hidden presents no frame; then it starts on the next pass of the
     // event loop.
-    runAfterFirstFrame([this] { m_batteryWatch.start(); });
+    runAfterFirstFrame([this] {
+        m_batteryWatch.start();
+        m_devices->mouseSessions().start();
+        if (m_windowSource->start())
+            m_follower->start();
+    });
     StartupTrace::step("tray set up");
     return true;
+}
+
+void Host::startProfileFollower()
+{
+    // Asking the session bus whether KWin is there is a round trip, but only
+    // on Wayland, and only once.
+    const ActiveWindowSourceKind kind = chooseActiveWindowSource(DesktopSession::current());
+    m_windowSource = makeActiveWindowSource(kind);
+    qCInfo(lcFocus).noquote() << "active window source:" << m_windowSource->name();
+    m_follower = std::make_unique<ProfileFollower>(*m_windowSource, m_devices->mouseSessions());
+    m_trayProfiles = std::make_unique<TrayProfiles>(*m_tray, m_devices->mouseSessions(),
+                                                    m_windowSource->tellsActiveWindow() ? m_follower.get() : nullptr,
+                                                    m_language);
+    connect(m_trayProfiles.get(), &TrayProfiles::menuOutdated, this, [this] { updateTrayLanguage(m_language.lang()); });
+    // The link dialog offers the applications with windows open, Pelmar aside.
+    ActiveWindowSource *source = m_windowSource.get();
+    ProfilePanelModel::setDesktop(source->tellsActiveWindow(), [source] {
+        AppLinks applications;
+        for (const ActiveWindow &window : source->openWindows()) {
+            if (window.pid != QCoreApplication::applicationPid())
+                applications.append({window.executable, window.windowClass});
+        }
+        return applications;
+    });
 }
 
 void Host::runAfterFirstFrame(std::function<void()> step)

@@ -5,6 +5,7 @@
 #include "host/HostOptions.h"
 #include "host/Tray.h"
 #include "host/TrayBattery.h"
+#include "host/TrayProfiles.h"
 #include "i18n/LanguageService.h"
 #include "session/BatteryWatch.h"
 #include "storage/KeyValueStore.h"
@@ -23,6 +24,9 @@
 class QQuickWindow;
 
 namespace pelmar {
+
+class ActiveWindowSource;
+class ProfileFollower;
 
 // The native side of the program: the main window, the tray and the
 // close-to-hide rule, and the one command the interface sends to the host.
@@ -90,6 +94,10 @@ public:
     bool demoMode() const { return m_options.demo; }
     DeviceServices &devices() { return *m_devices; }
     BatteryWatch &batteryWatch() { return m_batteryWatch; }
+    // Set up with the battery watch; null before.
+    ActiveWindowSource *activeWindowSource() const { return m_windowSource.get(); }
+    ProfileFollower *profileFollower() const { return m_follower.get(); }
+    TrayProfiles *trayProfiles() const { return m_trayProfiles.get(); }
     // Known once setUp() has asked the desktop for a tray; false before.
     bool closeHidesWindow() const { return m_environment.trayAvailable.value_or(false); }
 
@@ -115,6 +123,9 @@ signals:
 
 private:
     bool trayAvailable();
+    // Chooses the desktop's active-window source and starts the automatic
+    // profile switching.
+    void startProfileFollower();
 
     HostOptions m_options;
     Environment m_environment;
@@ -126,6 +137,9 @@ private:
     BatteryWatch m_batteryWatch;
     std::unique_ptr<Tray> m_tray;
     std::unique_ptr<TrayBattery> m_trayBattery;
+    std::unique_ptr<ActiveWindowSource> m_windowSource;
+    std::unique_ptr<ProfileFollower> m_follower;
+    std::unique_ptr<TrayProfiles> m_trayProfiles;
     QQmlApplicationEngine m_engine;
     bool m_firstFramePresented = false;
 };

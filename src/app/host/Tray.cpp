@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+
 namespace pelmar {
 
 namespace {
@@ -66,6 +68,22 @@ bool Tray::updateTrayLanguage(const QString &lang)
     m_menu.release()->deleteLater();
     m_menu = std::move(menu);
     return true;
+}
+
+void Tray::setToolTipSection(const QString &section, const QString &text)
+{
+    const auto it = std::find_if(m_toolTipSections.begin(), m_toolTipSections.end(),
+                                 [&section](const auto &entry) { return entry.first == section; });
+    if (it == m_toolTipSections.end())
+        m_toolTipSections.append({section, text});
+    else
+        it->second = text;
+    QStringList lines{QLatin1String(AppInfo::productName)};
+    for (const auto &[name, sectionText] : std::as_const(m_toolTipSections)) {
+        if (!sectionText.isEmpty())
+            lines.append(sectionText);
+    }
+    m_icon->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 QAction *Tray::quitAction() const

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -44,6 +46,11 @@ public:
     // the previous menu kept, when the new menu could not be set.
     bool updateTrayLanguage(const QString &lang);
 
+    // The tooltip is the program's name followed by the sections' lines, in
+    // the order the sections were first set (battery levels, active profiles).
+    // An empty text leaves its section out.
+    void setToolTipSection(const QString &section, const QString &text);
+
     QSystemTrayIcon *icon() const { return m_icon.get(); }
     QMenu *menu() const { return m_menu.get(); }
     QAction *quitAction() const;
@@ -58,6 +65,7 @@ private:
     std::unique_ptr<QMenu> makeMenu(const QString &lang);
 
     MenuExtension m_extension;
+    QList<std::pair<QString, QString>> m_toolTipSections;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
 };

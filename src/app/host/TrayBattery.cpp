@@ -23,7 +23,7 @@ TrayBattery::TrayBattery(Tray &tray, BatteryWatch &watch, LanguageService &i18n,
 
 void TrayBattery::updateToolTip()
 {
-    m_tray.icon()->setToolTip(batteryToolTip(m_watch.mice(), m_i18n));
+    m_tray.setToolTipSection(QStringLiteral("battery"), batteryLines(m_watch.mice(), m_i18n));
 }
 
 void TrayBattery::notifyLowBattery(const QString &name, int level)

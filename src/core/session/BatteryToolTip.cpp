@@ -10,7 +10,12 @@ namespace pelmar {
 
 QString batteryToolTip(const QList<BatteryWatch::Mouse> &mice, const LanguageService &i18n)
 {
-    QStringList lines{QLatin1String(AppInfo::productName)};
+    return QStringList{QLatin1String(AppInfo::productName), batteryLines(mice, i18n)}.join(QLatin1Char('\n'));
+}
+
+QString batteryLines(const QList<BatteryWatch::Mouse> &mice, const LanguageService &i18n)
+{
+    QStringList lines;
     for (const BatteryWatch::Mouse &mouse : mice) {
         if (!mouse.level) {
             lines.append(i18n.plain(QStringLiteral("trayBatteryUnknown"), {{QStringLiteral("name"), mouse.name}}));

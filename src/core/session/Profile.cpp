@@ -141,6 +141,48 @@ void Profile::setDefaultConfig(const MouseConfig &defaultConfig)
     m_record["defaultConfig"] = defaultConfig.toJson();
 }
 
+bool AppLink::matches(const QString &windowExecutable, const QString &windowClass) const
+{
+    if (!executable.isEmpty() && !windowExecutable.isEmpty())
+        return executable == windowExecutable;
+    // Window classes are compared as the desktops do: case does not count.
+    return !this->windowClass.isEmpty() && this->windowClass.compare(windowClass, Qt::CaseInsensitive) == 0;
+}
+
+AppLinks Profile::appLinks() const
+{
+    AppLinks links;
+    const auto it = m_record.find(appLinksMember);
+    if (it == m_record.end() || !it->is_array())
+        return links;
+    for (const Json &record : *it) {
+        if (!record.is_object())
+            continue;
+        AppLink link;
+        const auto executable = record.find("executable");
+        if (executable != record.end() && executable->is_string())
+            link.executable = QString::fromStdString(executable->get<std::string>());
+        const auto windowClass = record.find("windowClass");
+        if (windowClass != record.end() && windowClass->is_string())
+            link.windowClass = QString::fromStdString(windowClass->get<std::string>());
+        if (!link.executable.isEmpty() || !link.windowClass.isEmpty())
+            links.append(link);
+    }
+    return links;
+}
+
+void Profile::setAppLinks(const AppLinks &links)
+{
+    if (links.isEmpty()) {
+        m_record.erase(appLinksMember);
+        return;
+    }
+    Json list = Json::array();
+    for (const AppLink &link : links)
+        list.push_back(Json{{"executable", link.executable.toStdString()}, {"windowClass", link.windowClass.toStdString()}});
+    m_record[appLinksMember] = std::move(list);
+}
+
 bool Profile::isSendable() const
 {
     const std::optional<MouseConfig> config = defaultConfig();

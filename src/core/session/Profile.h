@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -11,6 +12,24 @@
 namespace pelmar {
 
 struct MouseConfig;
+
+// An application a profile follows: the executable's file name and, where the
+// desktop gives one, the class of its windows. Either may be empty, not both.
+struct AppLink
+{
+    QString executable;
+    QString windowClass;
+
+    // Whether a window of `executable` with class `windowClass` belongs to
+    // this application: the same executable file name, or (for a link or a
+    // window that knows no executable) the same window class.
+    bool matches(const QString &windowExecutable, const QString &windowClass) const;
+    // What the user sees and types: the executable, else the window class.
+    QString label() const { return executable.isEmpty() ? windowClass : executable; }
+
+    friend bool operator==(const AppLink &, const AppLink &) = default;
+};
+using AppLinks = QList<AppLink>;
 
 // A named set of buttons and settings kept on the PC for one device.
 //
@@ -41,6 +60,15 @@ public:
     void setMouseKeys(const ButtonTable &mouseKeys);
     std::optional<MouseConfig> defaultConfig() const;
     void setDefaultConfig(const MouseConfig &defaultConfig);
+
+    // The applications this profile is linked to, kept as the extra member
+    // "appLinks" after the members above. Records that cannot be read are
+    // skipped here and left in place until the list is replaced.
+    static constexpr const char *appLinksMember = "appLinks";
+    AppLinks appLinks() const;
+    // An empty list removes the member, so a profile without links is stored
+    // as before.
+    void setAppLinks(const AppLinks &links);
 
     const nlohmann::ordered_json &toJson() const { return m_record; }
 

@@ -86,10 +86,10 @@ void ProfileStore::initProfiles(const QString &deviceName)
     }
 }
 
-std::optional<int> ProfileStore::activeIndex() const
+std::optional<int> ProfileStore::activeIndexOf(const QList<Profile> &profiles)
 {
-    for (qsizetype i = 0; i < m_profiles.size(); ++i) {
-        if (m_profiles.at(i).isActive())
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        if (profiles.at(i).isActive())
             return int(i);
     }
     return std::nullopt;

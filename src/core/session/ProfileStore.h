@@ -60,7 +60,8 @@ public:
     Q_INVOKABLE void initProfiles(const QString &deviceName);
 
     // The position of the active profile, or nothing when none is marked.
-    std::optional<int> activeIndex() const;
+    std::optional<int> activeIndex() const { return activeIndexOf(m_profiles); }
+    static std::optional<int> activeIndexOf(const QList<Profile> &profiles);
 
     // The position that changes to this device's settings go into: the
     // active profile, which is the one its mouse holds, since activating a

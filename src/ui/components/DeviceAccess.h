@@ -14,6 +14,7 @@ class DeviceLinkContext;
 class HidRegistry;
 class KeyValueStore;
 class LanguageService;
+class MouseSessions;
 
 // Hands the program's device objects to the screens: the HID registry, the
 // per-address link state, the storage and the language service a page's
@@ -32,6 +33,9 @@ public:
         DeviceLinkContext *link = nullptr;
         KeyValueStore *store = nullptr;
         LanguageService *i18n = nullptr;
+        // Where a settings page's session is announced, so that the tray and
+        // the automatic profile switching go through it; may be null.
+        MouseSessions *mouseSessions = nullptr;
 
         bool isComplete() const { return registry && link && store && i18n; }
     };

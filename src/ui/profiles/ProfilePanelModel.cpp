@@ -4,6 +4,8 @@
 #include "components/DeviceAccess.h"
 #include "components/NotificationService.h"
 #include "i18n/LanguageService.h"
+#include "session/ProfileActivation.h"
+#include "session/ProfileLinks.h"
 #include "session/ProfileStore.h"
 
 #include <QDir>
@@ -17,6 +19,25 @@
 namespace pelmar {
 
 namespace {
+
+struct Desktop
+{
+    bool followsApplications = false;
+    ProfilePanelModel::OpenApplications openApplications;
+};
+Desktop &desktop()
+{
+    static Desktop instance;
+    return instance;
+}
+
+QStringList linkLabels(const Profile &profile)
+{
+    QStringList labels;
+    for (const AppLink &link : profile.appLinks())
+        labels.append(link.label());
+    return labels;
+}
 
 constexpr int addedToastMs = 3000; // create and import outcomes
 constexpr int doneToastMs = 2000;  // delete and rename
@@ -97,6 +118,7 @@ QVariantList ProfilePanelModel::rows() const
             {QStringLiteral("name"), name},
             {QStringLiteral("displayName"), text(name)},
             {QStringLiteral("active"), profile.isActive()},
+            {QStringLiteral("links"), linkLabels(profile)},
         });
     }
     return result;
@@ -265,11 +287,9 @@ QCoro::Task<> ProfilePanelModel::sendProfile(int position)
     QPointer<ProfilePanelModel> self(this);
     QPointer<DeviceSession> session = m_session;
     setBusy(true);
-    session->setProfileIndex(position);
-    session->profile()->activeProfile(position);
     // Busy until the mouse has taken the buttons and the settings, so that a
     // second activation does not interleave its writes with this one.
-    const bool loaded = co_await session->loadCustomProfileAndWait(session->profile()->profiles().at(position));
+    const bool loaded = co_await profile_activation::activate(*session, position);
     if (!self)
         co_return;
     if (!loaded)
@@ -283,6 +303,60 @@ void ProfilePanelModel::setBusy(bool busy)
         return;
     m_busy = busy;
     emit busyChanged();
+}
+
+void ProfilePanelModel::setDesktop(bool followsApplications, OpenApplications openApplications)
+{
+    desktop() = {followsApplications, std::move(openApplications)};
+}
+
+bool ProfilePanelModel::followsApplications() const
+{
+    return desktop().followsApplications;
+}
+
+QVariantList ProfilePanelModel::openApplications(int position) const
+{
+    QVariantList result;
+    if (!isValidPosition(position) || !desktop().openApplications)
+        return result;
+    const AppLinks linked = store()->profiles().at(position).appLinks();
+    for (const AppLink &application : desktop().openApplications()) {
+        const bool isLinked = std::any_of(linked.cbegin(), linked.cend(), [&](const AppLink &link) {
+            return profile_links::sameApplication(link, application);
+        });
+        if (isLinked)
+            continue;
+        result.append(QVariantMap{{QStringLiteral("executable"), application.executable},
+                                  {QStringLiteral("windowClass"), application.windowClass},
+                                  {QStringLiteral("label"), application.label()}});
+    }
+    return result;
+}
+
+bool ProfilePanelModel::linkApplication(int position, const QString &executable, const QString &windowClass)
+{
+    const AppLink link{executable.trimmed(), windowClass.trimmed()};
+    if (!isValidPosition(position) || link.label().isEmpty())
+        return false;
+    return store()->setProfiles(
+        [&](const QList<Profile> &profiles) { return profile_links::linked(profiles, position, link); });
+}
+
+bool ProfilePanelModel::linkExecutable(int position, const QUrl &file)
+{
+    if (file.isEmpty())
+        return false;
+    const AppLink link = profile_links::fromArgument(file.isLocalFile() ? file.toLocalFile() : file.path());
+    return linkApplication(position, link.executable, {});
+}
+
+bool ProfilePanelModel::unlinkApplication(int position, const QString &application)
+{
+    if (!isValidPosition(position) || application.isEmpty())
+        return false;
+    return store()->setProfiles(
+        [&](const QList<Profile> &profiles) { return profile_links::unlinked(profiles, position, application); });
 }
 
 void ProfilePanelModel::importFile(const QUrl &file)

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <functional>
+
 namespace pelmar {
 
 class LanguageService;
@@ -35,6 +37,9 @@ class ProfilePanelModel : public QObject
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY rowsChanged)
     // Set while an activation sends the profile to the mouse.
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    // Whether this desktop tells which window is in front, so that profiles
+    // can follow applications.
+    Q_PROPERTY(bool followsApplications READ followsApplications CONSTANT)
 
 public:
     // Why a name is refused, in the order the rules are applied.
@@ -49,6 +54,12 @@ public:
     Q_ENUM(NameProblem)
 
     static constexpr int maxNameLength = 20;
+
+    // What the desktop tells about applications, set by the host before any
+    // page: whether it tells the window in front, and the applications that
+    // have windows open now.
+    using OpenApplications = std::function<AppLinks()>;
+    static void setDesktop(bool followsApplications, OpenApplications openApplications);
     // The fixed message of the character rule, the same in every language.
     static inline const QString specialCharacterMessage = QStringLiteral("配置名称不能包含特殊字符");
     // The onboard profile's name in each language an earlier version stored.
@@ -103,6 +114,18 @@ public:
     // Writes the export file atomically; a failed write shows its reason.
     Q_INVOKABLE bool exportProfile(int position, const QUrl &file);
     bool exportToPath(int position, const QString &path);
+
+    bool followsApplications() const;
+    // The applications with windows open now, other than those linked to the
+    // profile at `position` already: maps of executable, windowClass, label.
+    Q_INVOKABLE QVariantList openApplications(int position) const;
+    // Links the profile to an application (and takes the application off the
+    // mouse's other profiles). False when nothing could be linked or saved.
+    Q_INVOKABLE bool linkApplication(int position, const QString &executable, const QString &windowClass);
+    // The same for an executable the user picked with the file dialog.
+    Q_INVOKABLE bool linkExecutable(int position, const QUrl &file);
+    // Removes the profile's links to `application` (a link's label).
+    Q_INVOKABLE bool unlinkApplication(int position, const QString &application);
 
     // Applied when the list is first shown and on every language change.
     Q_INVOKABLE void cleanUpOnboardNames();

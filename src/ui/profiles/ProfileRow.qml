@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Pelmar
 
 // One profile of the list: its name (clicked or Enter/Space: activate) and
-// the "more" control with the row's menu. The active profile has the accent
+// the "more" control with the row's menu; under the name, the applications it
+// is linked to, each with its remove control. The active profile has the accent
 // bar, background and bold accent text.
 FocusScope {
     id: row
@@ -12,15 +13,18 @@ FocusScope {
     property string name
     property bool active: false
     property bool busy: false
+    property var links: []
 
     signal activated()
     signal stepRequested(int step)
     signal renameRequested()
     signal exportRequested()
     signal deleteRequested()
+    signal linkRequested()
+    signal unlinkRequested(string application)
 
     objectName: "profileRow_" + position
-    height: 64
+    height: 64 + (links.length > 0 ? linkFlow.height + 8 : 0)
     activeFocusOnTab: true
 
     Accessible.role: Accessible.ListItem
@@ -67,7 +71,8 @@ FocusScope {
         anchors.leftMargin: 24
         anchors.right: more.left
         anchors.rightMargin: 8
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: parent.top
+        anchors.verticalCenterOffset: 32
         spacing: 4
 
         Text {
@@ -99,7 +104,7 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: more.left
         anchors.top: parent.top
-        anchors.bottom: parent.bottom
+        height: 64
         cursorShape: Qt.PointingHandCursor
         onClicked: row.activated()
     }
@@ -109,7 +114,8 @@ FocusScope {
         objectName: "profileMore"
         anchors.right: parent.right
         anchors.rightMargin: 24
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: parent.top
+        anchors.verticalCenterOffset: 32
         width: 24
         height: 24
         activeFocusOnTab: true
@@ -151,6 +157,76 @@ FocusScope {
         }
     }
 
+    Flow {
+        id: linkFlow
+        objectName: "profileLinks"
+        visible: row.links.length > 0
+        anchors.left: parent.left
+        anchors.leftMargin: 24
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        y: 52
+        spacing: 6
+
+        Repeater {
+            model: row.links
+            delegate: Rectangle {
+                id: chip
+                required property string modelData
+                required property int index
+                objectName: "profileLink_" + index
+                width: chipLabel.implicitWidth + removeLink.width + 14
+                height: 22
+                radius: 11
+                color: "#1A202C"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: chipLabel.text
+
+                Text {
+                    id: chipLabel
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, linkFlow.width - 50)
+                    text: chip.modelData
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    color: "#CBD5E0"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                }
+                AbstractButton {
+                    id: removeLink
+                    objectName: "removeLink_" + chip.index
+                    anchors.right: parent.right
+                    anchors.rightMargin: 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: { I18n.revision; return I18n.plain("a11yRemoveLink", { app: chip.modelData }) }
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: row.unlinkRequested(chip.modelData)
+                    contentItem: Text {
+                        text: "\u2715"
+                        color: "white"
+                        font.pixelSize: 10
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 9
+                        color: removeLink.hovered ? Qt.rgba(1, 1, 1, 0.15) : "transparent"
+                        border.width: removeLink.visualFocus ? 2 : 0
+                        border.color: Theme.primaryColor
+                    }
+                }
+            }
+        }
+    }
+
     ProfileRowMenu {
         id: menu
         anchorItem: more
@@ -159,5 +235,6 @@ FocusScope {
         onRenameRequested: row.renameRequested()
         onExportRequested: row.exportRequested()
         onDeleteRequested: row.deleteRequested()
+        onLinkRequested: row.linkRequested()
     }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Pelmar
 
-// The small menu of a profile row: Rename, Export, Delete. Pointing at the
+// The small menu of a profile row: Rename, Export, Delete, Link to application. Pointing at the
 // "more" control opens it; it stays while the pointer is over the control or
 // the menu and closes when the pointer has left both. From the keyboard it
 // opens on Enter or Space, the arrows move between items, Escape closes.
@@ -18,6 +18,7 @@ Popup {
     signal renameRequested()
     signal exportRequested()
     signal deleteRequested()
+    signal linkRequested()
 
     objectName: "profileRowMenu"
     parent: anchorItem
@@ -134,7 +135,7 @@ Popup {
             objectName: "menuExport"
             text: { I18n.revision; return I18n.plain("export") }
             KeyNavigation.up: renameItem.enabled ? renameItem : null
-            KeyNavigation.down: deleteItem.enabled ? deleteItem : null
+            KeyNavigation.down: deleteItem.enabled ? deleteItem : linkItem
             onClicked: { menu.close(); menu.exportRequested(); }
         }
         MenuEntry {
@@ -143,7 +144,16 @@ Popup {
             text: { I18n.revision; return I18n.plain("delete") }
             enabled: !menu.firstRow
             KeyNavigation.up: exportItem
+            KeyNavigation.down: linkItem
             onClicked: { menu.close(); menu.deleteRequested(); }
+        }
+        MenuEntry {
+            id: linkItem
+            objectName: "menuLink"
+            width: 150
+            text: { I18n.revision; return I18n.plain("linkToApplication") }
+            KeyNavigation.up: deleteItem.enabled ? deleteItem : exportItem
+            onClicked: { menu.close(); menu.linkRequested(); }
         }
     }
 }

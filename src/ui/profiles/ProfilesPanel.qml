@@ -140,10 +140,13 @@ Item {
                     name: modelData.displayName
                     active: modelData.active
                     busy: profiles.busy
+                    links: modelData.links
                     onActivated: profiles.activate(index)
                     onStepRequested: step => panel.focusRow(index + step)
                     onRenameRequested: renameDialog.openFor(index, profiles.storedName(index))
                     onExportRequested: panel.openExport(index)
+                    onLinkRequested: linkDialog.openFor(index, modelData.displayName)
+                    onUnlinkRequested: application => profiles.unlinkApplication(index, application)
                     onDeleteRequested: {
                         if (profiles.requestDelete(index))
                             deleteDialog.openFor(index, profiles.storedName(index));
@@ -165,6 +168,11 @@ Item {
 
     DeleteProfileDialog {
         id: deleteDialog
+        model: profiles
+    }
+
+    LinkApplicationDialog {
+        id: linkDialog
         model: profiles
     }
 

@@ -6,7 +6,8 @@ list(APPEND PELMAR_UI_SCREEN_QML_FILES
     profiles/ProfileNameField.qml
     profiles/CreateProfileDialog.qml
     profiles/RenameProfileDialog.qml
-    profiles/DeleteProfileDialog.qml)
+    profiles/DeleteProfileDialog.qml
+    profiles/LinkApplicationDialog.qml)
 list(APPEND PELMAR_UI_SCREEN_SOURCES
     profiles/ProfilePanelModel.h profiles/ProfilePanelModel.cpp)
 list(APPEND PELMAR_UI_SCREEN_RESOURCES

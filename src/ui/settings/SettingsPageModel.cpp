@@ -8,6 +8,7 @@
 #include "router/Router.h"
 #include "session/CatalogueEntry.h"
 #include "session/DeviceSession.h"
+#include "session/MouseSessions.h"
 #include "settings/StatusIndicators.h"
 
 namespace pelmar {
@@ -26,6 +27,8 @@ SettingsPageModel::SettingsPageModel(QObject *parent)
     if (services.isComplete()) {
         m_session = new DeviceSession(*services.registry, *services.link, *services.store, *services.i18n, this);
         connect(m_session, &DeviceSession::deviceNameChanged, this, &SettingsPageModel::displayNameChanged);
+        if (services.mouseSessions)
+            services.mouseSessions->addPageSession(m_session);
         // A change the stores could not save would otherwise be lost without
         // a word (the screens already show it as made).
         LanguageService *i18n = services.i18n;

@@ -2,4 +2,5 @@ pelmar_add_test(profiles_panel_model SOURCES profiles/tst_profilepanelmodel.cpp 
 pelmar_add_test(profiles_panel SOURCES profiles/profiles_panel.cpp home_harness.h
                 LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest LABELS ui)
 target_sources(pelmar-screens PRIVATE profiles/profiles_shots.cpp)
+target_sources(pelmar-screens PRIVATE profiles/applinks_shots.cpp)
 pelmar_add_test(profiles_active_flows SOURCES profiles/tst_activeprofileflows.cpp LIBS pelmar_ui pelmar_sim LABELS core)

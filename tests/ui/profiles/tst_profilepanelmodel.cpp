@@ -614,6 +614,41 @@ private slots:
         QVERIFY(panel.model.create(QStringLiteral("E")));
         QVERIFY(!panel.model.canAdd());
     }
+
+    void applicationLinksFromTheRowMenu()
+    {
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({QStringLiteral("onboardConfig"), QStringLiteral("Work")}));
+        ProfilePanelModel::setDesktop(true, [] {
+            return AppLinks{{QStringLiteral("firefox-esr"), QStringLiteral("firefox-esr")},
+                            {QStringLiteral("blender"), QStringLiteral("Blender")}};
+        });
+        QVERIFY(panel.model.followsApplications());
+
+        QVERIFY(panel.model.linkApplication(1, QStringLiteral("blender"), QStringLiteral("Blender")));
+        QVERIFY(panel.model.linkExecutable(1, QUrl::fromLocalFile(QStringLiteral("/opt/games/supertuxkart"))));
+        QCOMPARE(panel.model.rows().at(1).toMap().value(QStringLiteral("links")).toStringList(),
+                 (QStringList{QStringLiteral("blender"), QStringLiteral("supertuxkart")}));
+        QVERIFY(panel.model.rows().at(0).toMap().value(QStringLiteral("links")).toStringList().isEmpty());
+        QVERIFY(panel.stored().contains(R"("appLinks":[{"executable":"blender","windowClass":"Blender"})"));
+
+        // Applications linked to this profile are not offered again.
+        const QVariantList offered = panel.model.openApplications(1);
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(offered.at(0).toMap().value(QStringLiteral("executable")).toString(), QStringLiteral("firefox-esr"));
+        QCOMPARE(panel.model.openApplications(0).size(), 2);
+
+        QVERIFY(panel.model.unlinkApplication(1, QStringLiteral("blender")));
+        QCOMPARE(panel.model.rows().at(1).toMap().value(QStringLiteral("links")).toStringList(),
+                 QStringList{QStringLiteral("supertuxkart")});
+        // Nothing to link: refused, nothing stored.
+        QVERIFY(!panel.model.linkApplication(1, QStringLiteral("  "), {}));
+        QVERIFY(!panel.model.linkApplication(7, QStringLiteral("game"), {}));
+
+        ProfilePanelModel::setDesktop(false, {});
+        QVERIFY(!panel.model.followsApplications());
+        QVERIFY(panel.model.openApplications(1).isEmpty());
+    }
 };
 
 QTEST_MAIN(TestProfilePanelModel)

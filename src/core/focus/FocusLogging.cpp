@@ -1,0 +1,3 @@
+#include "focus/FocusLogging.h"
+
+Q_LOGGING_CATEGORY(lcFocus, "pelmar.focus")

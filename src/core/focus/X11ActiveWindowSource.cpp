@@ -1,0 +1,199 @@
+#include "focus/X11ActiveWindowSource.h"
+
+#include "focus/FocusLogging.h"
+#include "focus/ProcessIdentity.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace pelmar {
+
+namespace {
+
+// Frees what xcb hands out with malloc.
+template<typename T>
+struct XcbFree
+{
+    void operator()(T *p) const { std::free(p); }
+};
+template<typename T>
+using XcbPtr = std::unique_ptr<T, XcbFree<T>>;
+
+quint32 internAtom(xcb_connection_t *connection, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name);
+    const XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : quint32(XCB_ATOM_NONE);
+}
+
+XcbPtr<xcb_get_property_reply_t> readProperty(xcb_connection_t *connection, quint32 window, quint32 atom, quint32 type,
+                                          quint32 longs)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, atom, type, 0, longs);
+    return XcbPtr<xcb_get_property_reply_t>(xcb_get_property_reply(connection, cookie, nullptr));
+}
+
+// A 32-bit property's first value, 0 when the window has none.
+quint32 firstCardinal(xcb_connection_t *connection, quint32 window, quint32 atom, quint32 type)
+{
+    const auto reply = readProperty(connection, window, atom, type, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
+// WM_CLASS holds "instance\0class\0"; the class names the application.
+QString windowClass(xcb_connection_t *connection, quint32 window)
+{
+    const auto reply = readProperty(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+    if (!reply || reply->format != 8)
+        return {};
+    const int length = xcb_get_property_value_length(reply.get());
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
+    const QList<QByteArray> parts = value.split('\0');
+    return QString::fromLocal8Bit(parts.value(1).isEmpty() ? parts.value(0) : parts.value(1));
+}
+
+} // namespace
+
+X11ActiveWindowSource::X11ActiveWindowSource(QString display, QString procRoot, QObject *parent)
+    : ActiveWindowSource(parent)
+    , m_display(std::move(display))
+    , m_procRoot(std::move(procRoot))
+{
+}
+
+X11ActiveWindowSource::~X11ActiveWindowSource()
+{
+    stop();
+}
+
+bool X11ActiveWindowSource::start()
+{
+    if (m_connection)
+        return true;
+    const QByteArray display = m_display.toLocal8Bit();
+    int screenNumber = 0;
+    m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection)) {
+        qCWarning(lcFocus) << "cannot open the X display" << (display.isEmpty() ? qgetenv("DISPLAY") : display);
+        stop();
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0) {
+        qCWarning(lcFocus) << "the X display has no screen" << screenNumber;
+        stop();
+        return false;
+    }
+    m_root = screens.data->root;
+    m_activeWindowAtom = internAtom(m_connection, "_NET_ACTIVE_WINDOW");
+    m_pidAtom = internAtom(m_connection, "_NET_WM_PID");
+    m_clientListAtom = internAtom(m_connection, "_NET_CLIENT_LIST");
+
+    // Only the root window's property changes are asked for: one event per
+    // change of the window in front (and of the other root properties).
+    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
+
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11ActiveWindowSource::readEvents);
+    readActiveWindow();
+    // Replies read above may have queued events.
+    readEvents();
+    return true;
+}
+
+void X11ActiveWindowSource::readEvents()
+{
+    if (!m_connection)
+        return;
+    // Reading the window's properties may queue further events without the
+    // socket becoming readable again: look until none is left.
+    for (;;) {
+        bool activeChanged = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            const XcbPtr<xcb_generic_event_t> owned(event);
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                continue;
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (notify->window == m_root && notify->atom == m_activeWindowAtom)
+                activeChanged = true;
+        }
+        if (xcb_connection_has_error(m_connection)) {
+            qCWarning(lcFocus) << "the X connection broke; automatic profile switching stops";
+            stop();
+            return;
+        }
+        // Several changes read at once need one look at the result.
+        if (!activeChanged)
+            return;
+        readActiveWindow();
+    }
+}
+
+void X11ActiveWindowSource::readActiveWindow()
+{
+    const quint32 window = firstCardinal(m_connection, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW);
+    if (window == 0) {
+        report({});
+        return;
+    }
+    report(describe(window));
+}
+
+ActiveWindow X11ActiveWindowSource::describe(quint32 window) const
+{
+    ActiveWindow described;
+    described.pid = m_pidAtom ? firstCardinal(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL) : 0;
+    described.executable = executableName(described.pid, m_procRoot);
+    described.windowClass = windowClass(m_connection, window);
+    return described;
+}
+
+QList<ActiveWindow> X11ActiveWindowSource::openWindows() const
+{
+    QList<ActiveWindow> applications;
+    if (!m_connection || !m_clientListAtom)
+        return applications;
+    constexpr quint32 maxWindows = 1024;
+    const auto reply = readProperty(m_connection, m_root, m_clientListAtom, XCB_ATOM_WINDOW, maxWindows);
+    if (!reply || reply->format != 32)
+        return applications;
+    const auto *windows = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+        ActiveWindow application = describe(windows[i]);
+        if (application.executable.isEmpty() && application.windowClass.isEmpty())
+            continue;
+        const bool known = std::any_of(applications.cbegin(), applications.cend(), [&](const ActiveWindow &other) {
+            return other.executable == application.executable && other.windowClass == application.windowClass;
+        });
+        if (!known)
+            applications.append(application);
+    }
+    // The replies may have queued events the socket will not announce again.
+    QTimer::singleShot(0, const_cast<X11ActiveWindowSource *>(this), &X11ActiveWindowSource::readEvents);
+    return applications;
+}
+
+void X11ActiveWindowSource::stop()
+{
+    m_notifier.reset();
+    if (m_connection) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+}
+
+} // namespace pelmar

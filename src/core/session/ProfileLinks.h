@@ -1,0 +1,31 @@
+#pragma once
+
+#include "session/Profile.h"
+
+#include <QList>
+#include <QString>
+
+namespace pelmar {
+
+// Changes of the applications the profiles of one mouse are linked to, for
+// ProfileStore::setProfiles. An application follows one profile of a mouse:
+// linking it to one profile takes it off the others.
+namespace profile_links {
+
+// The link the user means by `application`: a path or a file name is an
+// executable (its file name is kept).
+AppLink fromArgument(const QString &application);
+
+// Whether `link` and `other` name the same application.
+bool sameApplication(const AppLink &link, const AppLink &other);
+
+// `profiles` with `link` added to the profile at `index` and removed from the
+// others; unchanged when the position is out of range.
+QList<Profile> linked(QList<Profile> profiles, int index, const AppLink &link);
+
+// `profiles` with every link of the profile at `index` that names
+// `application` (its executable or window class) removed.
+QList<Profile> unlinked(QList<Profile> profiles, int index, const QString &application);
+
+} // namespace profile_links
+} // namespace pelmar

@@ -1,0 +1,208 @@
+// The X11 source on a virtual display with a real window manager: two client
+// windows of different executables and classes, brought to the front with
+// xdotool; and the whole switching on top of it with a simulated mouse.
+#include "FollowerRig.h"
+
+#include "device/sim/SimulatedMousePreset.h"
+#include "focus/X11ActiveWindowSource.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+using namespace pelmar;
+using namespace pelmar::test;
+
+namespace {
+
+// Whether a window manager that follows the desktop conventions runs.
+bool windowManagerRuns()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    bool runs = false;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const char *name = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t *reply = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            runs = reply && xcb_get_property_value_length(reply) == 4;
+            std::free(reply);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return runs;
+}
+
+// A client window run from a copy of the helper named `executable`.
+struct ClientWindow
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString id;
+
+    ~ClientWindow()
+    {
+        process->kill();
+        process->waitForFinished();
+    }
+};
+
+} // namespace
+
+class TestX11ActiveWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void reportsExecutableClassAndPid();
+    void switchesTheSimulatedMouse();
+
+private:
+    // Brings the windows to the front one after the other, in one xdotool run.
+    bool activate(const QList<const ClientWindow *> &windows);
+    std::unique_ptr<ClientWindow> startWindow(const QString &executable, const QString &windowClass);
+
+    QTemporaryDir m_dir;
+    QProcess m_windowManager;
+    std::unique_ptr<ClientWindow> m_alpha;
+    std::unique_ptr<ClientWindow> m_beta;
+    // A second window of alpha-game, with a class of its own.
+    std::unique_ptr<ClientWindow> m_alphaLauncher;
+};
+
+void TestX11ActiveWindow::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X display (the test runs under xvfb-run)");
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    QVERIFY2(!openbox.isEmpty() && !xdotool.isEmpty(), "openbox and xdotool are needed (scripts/deps.sh)");
+    QVERIFY(!windowManagerRuns());
+    m_windowManager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), QStringLiteral("/dev/null")});
+    QVERIFY(m_windowManager.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 20000);
+
+    m_alpha = startWindow(QStringLiteral("alpha-game"), QStringLiteral("AlphaGame"));
+    m_beta = startWindow(QStringLiteral("beta-notes"), QStringLiteral("BetaNotes"));
+    m_alphaLauncher = startWindow(QStringLiteral("alpha-game"), QStringLiteral("AlphaLauncher"));
+    QVERIFY(m_alpha && m_beta && m_alphaLauncher);
+}
+
+void TestX11ActiveWindow::cleanupTestCase()
+{
+    m_alpha.reset();
+    m_beta.reset();
+    m_alphaLauncher.reset();
+    m_windowManager.terminate();
+    m_windowManager.waitForFinished();
+}
+
+std::unique_ptr<ClientWindow> TestX11ActiveWindow::startWindow(const QString &executable, const QString &windowClass)
+{
+    const QString path = m_dir.filePath(executable);
+    if (!QFile::exists(path) && !QFile::copy(QStringLiteral(X11_TEST_WINDOW), path))
+        return nullptr;
+    auto window = std::make_unique<ClientWindow>();
+    window->process->start(path, {windowClass});
+    if (!window->process->waitForStarted())
+        return nullptr;
+    QProcess *process = window->process.get();
+    if (!QTest::qWaitFor([process] { return process->canReadLine(); }, 10000))
+        return nullptr;
+    window->id = QString::fromLatin1(process->readLine().trimmed());
+    return window;
+}
+
+bool TestX11ActiveWindow::activate(const QList<const ClientWindow *> &windows)
+{
+    QStringList arguments;
+    for (const ClientWindow *window : windows)
+        arguments << QStringLiteral("windowactivate") << QStringLiteral("--sync") << window->id;
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+void TestX11ActiveWindow::reportsExecutableClassAndPid()
+{
+    X11ActiveWindowSource source;
+    QVERIFY(source.start());
+    QVERIFY(source.tellsActiveWindow());
+
+    QVERIFY(activate({m_alpha.get()}));
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("AlphaGame"));
+    QCOMPARE(source.current().executable, QStringLiteral("alpha-game"));
+    QCOMPARE(source.current().pid, m_alpha->process->processId());
+
+    QSignalSpy changes(&source, &ActiveWindowSource::activeWindowChanged);
+    QVERIFY(activate({m_beta.get()}));
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("BetaNotes"));
+    QCOMPARE(source.current().executable, QStringLiteral("beta-notes"));
+    QCOMPARE(source.current().pid, m_beta->process->processId());
+    QCOMPARE(changes.size(), 1);
+}
+
+void TestX11ActiveWindow::switchesTheSimulatedMouse()
+{
+    auto *x11 = new X11ActiveWindowSource;
+    FollowerRig rig;
+    // The rig's follower watches the fake source; this one watches X, with
+    // the event loop's timer.
+    ProfileFollower follower(*x11, rig.mice);
+    x11->setParent(&follower);
+    sim::MouseFirmware *mouse = rig.addMouse(sim::SimulatedMousePreset::dongle());
+    const QString name = QStringLiteral("USB DONGLE");
+    ProfileStore store(rig.storage);
+    store.initProfiles(name);
+    // Profile 1 follows alpha-game, profile 2 nothing.
+    QVERIFY(store.setProfiles([](const QList<Profile> &profiles) {
+        QList<Profile> result = profile_links::unlinked(profiles, 1, QStringLiteral("game-bin"));
+        result = profile_links::unlinked(result, 2, QStringLiteral("krita"));
+        return profile_links::linked(result, 1, {QStringLiteral("alpha-game"), {}});
+    }));
+    QVERIFY(activate({m_beta.get()}));
+    rig.mice.start();
+    QVERIFY(x11->start());
+    follower.start();
+
+    QVERIFY(activate({m_alpha.get()}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.dpi1(mouse), int(FollowerRig::gameDpi), 1000);
+    QTRY_VERIFY(!follower.isBusy());
+    QCOMPARE(rig.activeProfile(name), 1);
+    QCOMPARE(rig.activations(mouse), 1);
+
+    QVERIFY(activate({m_beta.get()}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.activeProfile(name), 0, 1000);
+    QTRY_VERIFY(!follower.isBusy());
+    QCOMPARE(rig.activations(mouse), 2);
+    QCOMPARE(rig.dpi1(mouse), rig.mice.storedProfiles(name).at(0).defaultConfig()->dpi1_value);
+
+    // A fast Alt+Tab through five windows that ends on alpha: one activation.
+    QSignalSpy switched(&follower, &ProfileFollower::switched);
+    QVERIFY(activate({m_alpha.get(), m_beta.get(), m_alpha.get(), m_beta.get(), m_alpha.get()}));
+    QTRY_COMPARE(switched.size(), 1);
+    QTRY_VERIFY(!follower.isBusy());
+    QCOMPARE(rig.activations(mouse), 3);
+    QCOMPARE(rig.activeProfile(name), 1);
+
+    // Another window of alpha-game: its profile is active already, nothing is written.
+    QSignalSpy settled(&follower, &ProfileFollower::settled);
+    QVERIFY(activate({m_alphaLauncher.get()}));
+    QTRY_COMPARE(x11->current().windowClass, QStringLiteral("AlphaLauncher"));
+    QTRY_COMPARE(settled.size(), 1);
+    QCOMPARE(rig.activations(mouse), 3);
+    QCOMPARE(switched.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestX11ActiveWindow)
+#include "tst_x11activewindow.moc"
