@@ -106,7 +106,9 @@ QCoro::Task<int> setSettings(CtlContext &context, QStringList arguments)
     if (!mouse)
         co_return Failed;
 
-    // The block is only ever written whole: read it, change it, write it.
+    // The block is only ever written whole: read it, change it, write it,
+    // with no other program on the mouse in between.
+    const DeviceLock::Hold hold = co_await mouse->api().lock().hold();
     auto config = co_await readSettings(context, *mouse);
     if (!config)
         co_return Failed;

@@ -39,6 +39,10 @@ public:
     // Identifies the interface for persistent grants (stable across replugs and
     // runs, e.g. vendor, product, serial and interface path).
     virtual QString grantKey() const = 0;
+    // Names the interface alike in every program that can open it, for the
+    // lock that keeps programs sharing it apart (DeviceLock); empty when no
+    // other program can reach it.
+    virtual QString lockKey() const { return {}; }
 
     virtual bool isOpen() const = 0;
     // Opens the device; on failure returns false and sets *error to a sentence a

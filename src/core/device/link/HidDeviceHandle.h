@@ -60,6 +60,8 @@ public:
     // arrived before now, then hands `callback` the first remaining report, or
     // the next one to arrive.
     void read(ReportReader callback);
+    // Drops every buffered report.
+    void dropBufferedReports() { m_bufferedReports.clear(); }
     // Drops buffered reports that arrived before `time` (same clock as now()).
     void fastForwardGlobalBuffer(qint64 time);
     // One read raced against the reply time-out: the reply's data bytes, or an
