@@ -78,11 +78,15 @@ private slots:
         std::string error;
         QCOMPARE(first.tryLock(&error), FileLock::Result::Taken);
         QCOMPARE(second.tryLock(&error), FileLock::Result::Busy);
-        QCOMPARE(first.readCounter(), 0u); // a new file holds none
-        QVERIFY(first.writeCounter(41));
+        QCOMPARE(first.readCounter(0), 0u); // a new file holds none
+        QCOMPARE(first.readCounter(1), 0u);
+        QVERIFY(first.writeCounter(1, 7));
+        QVERIFY(first.writeCounter(0, 41));
         first.unlock();
+        QVERIFY(!first.writeCounter(0, 1)); // only while held
         QCOMPARE(second.tryLock(&error), FileLock::Result::Taken);
-        QCOMPARE(second.readCounter(), 41u);
+        QCOMPARE(second.readCounter(0), 41u);
+        QCOMPARE(second.readCounter(1), 7u);
         QCOMPARE(first.tryLock(&error), FileLock::Result::Busy);
     }
 
@@ -126,6 +130,23 @@ private slots:
         // The count of writes travels in the file.
         DeviceLock::Hold hold = QCoro::waitFor(other->hold());
         QCOMPARE(other->generation(), 1u);
+    }
+
+    void knowsWhetherAnotherProgramHeldTheDevice()
+    {
+        QTemporaryDir dir;
+        const QString path = QString::fromStdString(lockPathIn(dir));
+        auto lock = std::make_shared<DeviceLock>(path);
+        auto other = std::make_shared<DeviceLock>(path);
+        const auto takenByOthers = [](const std::shared_ptr<DeviceLock> &l) {
+            DeviceLock::Hold hold = QCoro::waitFor(l->hold());
+            return l->takenByOthersBefore();
+        };
+        QVERIFY(takenByOthers(lock)); // the first take cannot know
+        QVERIFY(!takenByOthers(lock));
+        QVERIFY(takenByOthers(other));
+        QVERIFY(takenByOthers(lock));
+        QVERIFY(!takenByOthers(lock));
     }
 
     void lockFileNamesTellDevicesApart()

@@ -48,6 +48,7 @@ public:
     bool isOpen() const override { return m_writeHandle != nullptr; }
     bool open(QString *error) override;
     bool sendReport(quint8 reportId, const QByteArray &data, QString *error) override;
+    void requestCatchUp() override;
 
     // The interface is gone: stop reading, close, and refuse to open again.
     void retire();

@@ -53,11 +53,15 @@ QCoro::Task<> drainQueue(std::shared_ptr<DeviceAddressState> state)
     while (!wrapper.commandQueue.isEmpty()) {
         CommandQueueWrapper::QueuedCommand next = wrapper.commandQueue.takeFirst();
         // No other program's command may come between ours and its reply.
-        const quint64 takenBefore = state->lock->timesTaken();
         const DeviceLock::Hold hold = co_await state->lock->hold();
-        // Taken afresh: what came meanwhile answered another program.
-        if (state->lock->timesTaken() != takenBefore)
+        if (state->lock->timesTaken() != state->lockTakeSeen) {
+            state->lockTakeSeen = state->lock->timesTaken();
+            // What came before answered another program: let every report
+            // already on its way arrive, and none of it be taken as a reply.
+            if (state->lock->takenByOthersBefore())
+                co_await state->handle->catchUp();
             state->handle->dropBufferedReports();
+        }
         const QByteArray reply = co_await writeCommand(state, std::move(next.args));
         ++wrapper.finishedCount;
         next.res->settle(reply);

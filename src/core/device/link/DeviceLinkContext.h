@@ -59,6 +59,9 @@ struct DeviceAddressState
     int runningFlows = 0;
     // Shared with the other programs that have the device open.
     std::shared_ptr<DeviceLock> lock;
+    // The take of the lock (DeviceLock::timesTaken) whose first command has
+    // run.
+    quint64 lockTakeSeen = 0;
     KnownMemory known;
 };
 

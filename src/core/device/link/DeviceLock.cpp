@@ -13,6 +13,9 @@ namespace pelmar {
 namespace {
 
 constexpr qsizetype longestReadableKey = 64;
+// The lock file's counters.
+constexpr int writesSlot = 0;
+constexpr int takesSlot = 1;
 
 } // namespace
 
@@ -82,9 +85,14 @@ bool DeviceLock::tryTake()
                                                << "- commands are not kept apart from other programs";
             m_failureLogged = true;
             break;
-        case FileLock::Result::Taken:
-            m_generation = m_file->readCounter();
+        case FileLock::Result::Taken: {
+            m_generation = m_file->readCounter(writesSlot);
+            const quint64 takes = m_file->readCounter(takesSlot);
+            m_takenByOthers = !m_lastTakes || *m_lastTakes != takes;
+            m_lastTakes = takes + 1;
+            m_file->writeCounter(takesSlot, *m_lastTakes);
             break;
+        }
         }
     }
     ++m_timesTaken;
@@ -96,7 +104,7 @@ void DeviceLock::noteWrite()
 {
     ++m_generation;
     if (m_file && m_file->isLocked())
-        m_file->writeCounter(m_generation);
+        m_file->writeCounter(writesSlot, m_generation);
 }
 
 void DeviceLock::release()

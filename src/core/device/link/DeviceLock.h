@@ -68,6 +68,9 @@ public:
     // The writes to the mouse's memory counted by every program; valid while
     // held.
     quint64 generation() const { return m_generation; }
+    // Whether another program may have held the device since this one last
+    // did (always so at the first take); valid while held.
+    bool takenByOthersBefore() const { return m_takenByOthers; }
     // Counts one write of this process to the mouse's memory; call while held.
     void noteWrite();
 
@@ -81,6 +84,10 @@ private:
     int m_holds = 0;
     quint64 m_timesTaken = 0;
     quint64 m_generation = 0;
+    // The take count this program left in the file; nothing before its
+    // first take.
+    std::optional<quint64> m_lastTakes;
+    bool m_takenByOthers = false;
     bool m_failureLogged = false;
 };
 

@@ -15,9 +15,15 @@ namespace pelmar {
 
 namespace {
 
-// The counter is stored as text, so that a person looking at the file (or a
-// test) can read it: decimal digits, padded to a fixed width.
+// The counters are stored as text, so that a person looking at the file can
+// read them: one line each, decimal digits padded to a fixed width.
 constexpr std::size_t counterWidth = 20;
+constexpr std::size_t lineWidth = counterWidth + 1;
+
+bool validSlot(int slot)
+{
+    return slot >= 0 && slot < FileLock::counterSlots;
+}
 
 std::uint64_t parseCounter(const char *text, std::size_t size)
 {
@@ -94,25 +100,27 @@ void FileLock::unlock()
     m_locked = false;
 }
 
-std::uint64_t FileLock::readCounter() const
+std::uint64_t FileLock::readCounter(int slot) const
 {
-    if (!m_locked)
+    if (!m_locked || !validSlot(slot))
         return 0;
     char text[counterWidth] = {};
     DWORD read = 0;
     OVERLAPPED at{};
+    at.Offset = DWORD(lineWidth * std::size_t(slot));
     if (!ReadFile(m_handle, text, DWORD(counterWidth), &read, &at))
         return 0;
     return parseCounter(text, read);
 }
 
-bool FileLock::writeCounter(std::uint64_t value)
+bool FileLock::writeCounter(int slot, std::uint64_t value)
 {
-    if (!m_locked)
+    if (!m_locked || !validSlot(slot))
         return false;
     const std::string text = formatCounter(value);
     DWORD written = 0;
     OVERLAPPED at{};
+    at.Offset = DWORD(lineWidth * std::size_t(slot));
     return WriteFile(m_handle, text.data(), DWORD(text.size()), &written, &at) && written == text.size();
 }
 
@@ -168,21 +176,21 @@ void FileLock::unlock()
     m_locked = false;
 }
 
-std::uint64_t FileLock::readCounter() const
+std::uint64_t FileLock::readCounter(int slot) const
 {
-    if (!m_locked)
+    if (!m_locked || !validSlot(slot))
         return 0;
     char text[counterWidth] = {};
-    const ssize_t read = ::pread(m_fd, text, counterWidth, 0);
+    const ssize_t read = ::pread(m_fd, text, counterWidth, off_t(lineWidth * std::size_t(slot)));
     return read > 0 ? parseCounter(text, std::size_t(read)) : 0;
 }
 
-bool FileLock::writeCounter(std::uint64_t value)
+bool FileLock::writeCounter(int slot, std::uint64_t value)
 {
-    if (!m_locked)
+    if (!m_locked || !validSlot(slot))
         return false;
     const std::string text = formatCounter(value);
-    return ::pwrite(m_fd, text.data(), text.size(), 0) == ssize_t(text.size());
+    return ::pwrite(m_fd, text.data(), text.size(), off_t(lineWidth * std::size_t(slot))) == ssize_t(text.size());
 }
 
 #endif

@@ -6,7 +6,7 @@
 namespace pelmar {
 
 // An exclusive lock on a file, shared by every process that opens the same
-// path, and a counter kept in the file's first bytes. The system drops the
+// path, and two counters kept in the file. The system drops the
 // lock when its holder ends, however it ends. Two FileLock objects of one
 // process on the same path exclude each other as two processes would.
 class FileLock
@@ -27,10 +27,11 @@ public:
     void unlock();
     bool isLocked() const { return m_locked; }
 
-    // The counter, read and written only while the lock is held; a file
-    // that holds none (new, or shorter than a counter) reads as 0.
-    std::uint64_t readCounter() const;
-    bool writeCounter(std::uint64_t value);
+    // The counters (slot 0 or 1), read and written only while the lock is
+    // held; a file that holds none (new, or too short) reads as 0.
+    static constexpr int counterSlots = 2;
+    std::uint64_t readCounter(int slot) const;
+    bool writeCounter(int slot, std::uint64_t value);
 
 private:
     bool openFile(std::string *error);
