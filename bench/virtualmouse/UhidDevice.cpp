@@ -136,6 +136,16 @@ bool UhidDevice::sendInput(const QByteArray &data)
     return writeEvent(m_fd, event);
 }
 
+void UhidDevice::refuseReport(quint32 replyType, quint32 id)
+{
+    // The two replies begin alike: request id, then the error.
+    uhid_event reply{};
+    reply.type = replyType;
+    reply.u.get_report_reply.id = id;
+    reply.u.get_report_reply.err = EIO;
+    writeEvent(m_fd, reply);
+}
+
 void UhidDevice::readEvent()
 {
     for (;;) {
@@ -160,23 +170,13 @@ void UhidDevice::readEvent()
             emit outputReport(data);
             break;
         }
-        case UHID_GET_REPORT: {
-            // Feature reports: this mouse has none.
-            uhid_event reply{};
-            reply.type = UHID_GET_REPORT_REPLY;
-            reply.u.get_report_reply.id = event.u.get_report.id;
-            reply.u.get_report_reply.err = EIO;
-            writeEvent(m_fd, reply);
+        // Feature reports: this mouse has none.
+        case UHID_GET_REPORT:
+            refuseReport(UHID_GET_REPORT_REPLY, event.u.get_report.id);
             break;
-        }
-        case UHID_SET_REPORT: {
-            uhid_event reply{};
-            reply.type = UHID_SET_REPORT_REPLY;
-            reply.u.set_report_reply.id = event.u.set_report.id;
-            reply.u.set_report_reply.err = EIO;
-            writeEvent(m_fd, reply);
+        case UHID_SET_REPORT:
+            refuseReport(UHID_SET_REPORT_REPLY, event.u.set_report.id);
             break;
-        }
         default:
             break;
         }

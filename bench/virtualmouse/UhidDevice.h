@@ -46,6 +46,7 @@ signals:
 
 private:
     void readEvent();
+    void refuseReport(quint32 replyType, quint32 id);
 
     UhidDescription m_description;
     int m_fd = -1;

@@ -85,6 +85,7 @@ class Suite:
         self.ctl = os.path.join(build, "src/ctl/pelmarctl")
         self.mouse_program = os.path.join(build, "bench/virtualmouse/pelmar-virtual-mouse")
         self.mice = []
+        self.started = 0
         self.work = None
 
     # --- fixtures
@@ -93,17 +94,18 @@ class Suite:
         """Starts a virtual mouse and waits until the kernel shows all of its
         interfaces as hidraw nodes. Returns a record with its files."""
         mouse = {"device": device}
+        self.started += 1
         arguments = [self.mouse_program, "--preset", device["preset"],
                      "--vendor", "%04x" % device["vendor"], "--product", "%04x" % device["product"],
                      "--name", device["name"]]
         if memory:
-            mouse["memory"] = self.path("vm-%s-%d.json" % (device["preset"], len(self.mice)))
+            mouse["memory"] = self.path("vm-%s-%d.json" % (device["preset"], self.started))
             arguments += ["--memory", mouse["memory"]]
-        mouse["frames"] = self.path("vm-frames-%d" % len(self.mice))
-        mouse["control"] = self.path("vm-control-%d" % len(self.mice))
+        mouse["frames"] = self.path("vm-frames-%d" % self.started)
+        mouse["control"] = self.path("vm-control-%d" % self.started)
         os.mkfifo(mouse["control"])
         arguments += ["--frames", mouse["frames"], "--control", mouse["control"]] + list(options)
-        mouse["log"] = open(self.path("vm-log-%d" % len(self.mice)), "w+")
+        mouse["log"] = open(self.path("vm-log-%d" % self.started), "w+")
         mouse["process"] = subprocess.Popen(arguments, stdout=mouse["log"], stderr=subprocess.STDOUT)
         self.mice.append(mouse)
         wait_for("the virtual mouse's hidraw nodes",
@@ -368,6 +370,19 @@ class Suite:
         status, out, err = self.pelmarctl("doctor", user=user)
         check("Permission denied" in out + err or "cannot be opened" in out + err or "permission" in (out + err).lower(),
               "doctor does not say the node cannot be opened: %r" % (out + err))
+
+    def test_bench(self):
+        """Not a test: pelmar-bench's figures through the kernel, at 1 ms reply
+        latency and at none. Run on its own (PELMAR_KERNEL_TESTS=bench)."""
+        bench = os.path.join(self.build, "bench/pelmar-bench")
+        for latency in (1, 0):
+            # No memory file: its writes would be counted as the link's.
+            self.start_mouse(CABLE, "--latency", str(latency), "--no-boot-mouse", interfaces=1, memory=False)
+            done = subprocess.run([bench, "--kernel", str(latency)], capture_output=True, text=True,
+                                  timeout=HANG_S * 5, env=self.environment(self.path("data")))
+            print(done.stdout, flush=True)
+            check(done.returncode == 0, "pelmar-bench failed: " + done.stderr)
+            self.stop_mice()
 
     TESTS = ["list", "same_frames_as_simulated", "mouse_reports_reach_the_session", "silent_mouse",
              "two_programs", "unplug_during_upload", "permission_denied"]
