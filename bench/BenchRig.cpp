@@ -8,7 +8,17 @@ BenchRig::BenchRig(int replyLatencyMs)
     : m_firmware(m_backend.addMouse(sim::SimulatedMousePreset::cable()))
 {
     m_firmware->setReplyLatency(replyLatencyMs);
-    const HidDevicePtr device = m_backend.device(m_firmware);
+    connectTo(m_backend.device(m_firmware));
+}
+
+BenchRig::BenchRig(HidDevicePtr device)
+{
+    connectTo(std::move(device));
+}
+
+void BenchRig::connectTo(HidDevicePtr device)
+{
+    m_device = device;
     device->address = QStringLiteral("bench");
     HidDeviceInfo entry {device, device->vendorId(), device->productId(), device->address, device->productName()};
     m_link = std::make_unique<DeviceLinkContext>([entry](const QString &address) -> std::optional<HidDeviceInfo> {

@@ -2,6 +2,7 @@
 // next to its physical bound (round trips times the mouse's reply latency).
 #include "BenchRig.h"
 
+#include "device/hid/HidapiBackend.h"
 #include "device/link/MouseProtocol.h"
 
 #include <QCoreApplication>
@@ -22,11 +23,11 @@ using namespace pelmar::bench;
 
 namespace {
 
-constexpr int latencyMs = 1;
+int latencyMs = 1; // the bound's reply latency
 constexpr int connectRepeats = 50;
 constexpr int uploadRepeats = 5;
 constexpr int settingsBurst = 100;
-constexpr int throughputCommands = 200000;
+int throughputCommands = 200000;
 // A full bank: 68 bytes of table and empty macro, then 495 four-byte events.
 constexpr int fullBankEvents = 495;
 constexpr int uploadRoundTrips = (2048 + 55) / 56 + 1; // pieces and the commit
@@ -187,6 +188,49 @@ QCoro::Task<int> runBenchmarks()
     co_return status;
 }
 
+// The same operations against the first configuration interface that hidapi
+// finds (a mouse through the kernel: pelmar-virtual-mouse in the guest of
+// scripts/test-kernel.sh), whose reply latency is `replyLatencyMs`; at a
+// latency of 0 the commands per second, which is the kernel's cost.
+QCoro::Task<int> runThroughTheKernel(int replyLatencyMs)
+{
+    HidapiBackend backend;
+    HidDevicePtr found;
+    for (const HidDevicePtr &device : backend.enumerate()) {
+        if (device->collections().value_or(QList<HidCollection>{}).contains(HidCollection{0xFF01, 0x10})) {
+            found = device;
+            break;
+        }
+    }
+    if (!found) {
+        std::fprintf(stderr, "no configuration interface found\n");
+        co_return 1;
+    }
+    QString error;
+    if (!found->open(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        co_return 1;
+    }
+    BenchRig rig(found);
+    latencyMs = replyLatencyMs;
+    if (replyLatencyMs > 0) {
+        std::printf("Through the kernel, reply latency %d ms; times are means per operation.\n\n", latencyMs);
+        std::printf("%-34s %6s %10s %10s %7s\n", "operation", "trips", "ms", "bound ms", "ratio");
+        printRow({"connect commands (4)", 4, co_await connectCommands(rig)});
+        const auto ms = co_await macroUpload(rig);
+        if (!ms)
+            co_return 1;
+        printRow({"full-bank macro upload", uploadRoundTrips, *ms});
+        printRow({"burst of 100 settings writes", settingsBurst, co_await settingsWriteBurst(rig)});
+    } else {
+        throughputCommands = 5000;
+        const double rate = co_await commandsPerSecond(rig);
+        std::printf("Through the kernel, reply latency 0: %.0f commands/s through one channel (%d commands), "
+                    "%.1f us each\n", rate, throughputCommands, 1e6 / rate);
+    }
+    co_return 0;
+}
+
 // Only the zero-latency throughput, `count` commands through the channel or
 // (with `mouseAlone`) round trips of the simulated mouse alone. Run twice with
 // different counts under valgrind --tool=callgrind, the difference of the two
@@ -215,29 +259,34 @@ int main(int argc, char **argv)
     // The link's diagnostic lines would swamp the table and cost time.
     QLoggingCategory::setFilterRules(QStringLiteral("pelmar.*.info=false\npelmar.*.debug=false"));
 
-    // pelmar-bench [--commands N | --mouse-alone N]
+    // pelmar-bench [--commands N | --mouse-alone N | --kernel LATENCY_MS]
     std::optional<std::pair<int, bool>> throughputOnly;
+    std::optional<int> kernelLatency;
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 3
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--kernel")) {
+        kernelLatency = arguments[2].toInt();
+    } else if (arguments.size() == 3
         && (arguments[1] == QLatin1String("--commands") || arguments[1] == QLatin1String("--mouse-alone"))) {
         throughputOnly = std::pair(arguments[2].toInt(), arguments[1] == QLatin1String("--mouse-alone"));
     } else if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: pelmar-bench [--commands N | --mouse-alone N]\n");
+        std::fprintf(stderr, "usage: pelmar-bench [--commands N | --mouse-alone N | --kernel LATENCY_MS]\n");
         return 2;
     }
 
     std::optional<QCoro::Task<>> run;
-    QTimer::singleShot(0, &app, [&run, throughputOnly] {
-        run.emplace([](auto only) -> QCoro::Task<> {
+    QTimer::singleShot(0, &app, [&run, throughputOnly, kernelLatency] {
+        run.emplace([](auto only, std::optional<int> kernel) -> QCoro::Task<> {
             // Not a conditional expression: GCC 12 runs the co_await of both
             // of its branches.
             int status = 0;
-            if (only)
+            if (kernel)
+                status = co_await runThroughTheKernel(*kernel);
+            else if (only)
                 status = co_await runThroughputOnly(only->first, only->second);
             else
                 status = co_await runBenchmarks();
             QCoreApplication::exit(status);
-        }(throughputOnly));
+        }(throughputOnly, kernelLatency));
     });
     return app.exec();
 }

@@ -3,7 +3,12 @@
 # Installs nothing when everything is already there.
 #   --fuzz     also clang and its libFuzzer runtime, for scripts/fuzz.sh
 #   --package  also the tools that check the Debian package (tests/package)
+#   --kernel   also qemu and busybox, and the Debian kernel package fetched
+#              (not installed) and unpacked into .cache/kernel, for
+#              scripts/test-kernel.sh
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+fetch_kernel=false
 
 packages=(
     build-essential cmake ninja-build pkg-config git ccache
@@ -21,6 +26,7 @@ for option in "$@"; do
     case "$option" in
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
         --package) packages+=(lintian appstream desktop-file-utils dpkg-dev file) ;;
+        --kernel) packages+=(qemu-system-x86 busybox-static python3); fetch_kernel=true ;;
         *) echo "deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done
@@ -31,14 +37,31 @@ for p in "${packages[@]}"; do
     [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 
-if ((${#missing[@]} == 0)); then
-    exit 0
-fi
-
-echo "Installing missing packages: ${missing[*]}"
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then
     sudo_cmd=(sudo)
 fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=false
+if ((${#missing[@]} > 0)); then
+    echo "Installing missing packages: ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -qq
+    updated=true
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The guest's kernel: the image that linux-image-amd64 points at, unpacked
+# beside the project and never installed on this machine.
+if $fetch_kernel; then
+    kernel_dir=$root/.cache/kernel
+    if ! compgen -G "$kernel_dir/root/boot/vmlinuz-*" >/dev/null; then
+        $updated || "${sudo_cmd[@]}" apt-get update -qq
+        image=$(apt-cache depends linux-image-amd64 | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
+        [[ -n "$image" ]] || { echo "deps.sh: no kernel image package behind linux-image-amd64" >&2; exit 1; }
+        rm -rf "$kernel_dir"
+        mkdir -p "$kernel_dir/root"
+        (cd "$kernel_dir" && apt-get download -qq "$image")
+        dpkg-deb -x "$kernel_dir"/"$image"_*.deb "$kernel_dir/root"
+        rm -f "$kernel_dir"/"$image"_*.deb
+        echo "Kernel $image unpacked in $kernel_dir/root"
+    fi
+fi

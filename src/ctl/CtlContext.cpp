@@ -157,4 +157,9 @@ bool CtlContext::deviceAnswered() const
     return m_tapped && m_tapped->reportsReceived() > 0;
 }
 
+qint64 CtlContext::framesUnanswered() const
+{
+    return m_tapped ? m_tapped->framesUnanswered() : 0;
+}
+
 } // namespace pelmar::ctl

@@ -71,6 +71,8 @@ public:
     std::optional<SessionParts> sessionParts();
     // Whether any input report came from a device so far.
     bool deviceAnswered() const;
+    // Frames that went unanswered so far (a mouse unplugged or hung midway).
+    qint64 framesUnanswered() const;
     // The simulated mouse under --simulate, else null.
     sim::MouseFirmware *simulatedMouse() const { return m_simulated; }
 

@@ -106,7 +106,9 @@ QCoro::Task<int> setSettings(CtlContext &context, QStringList arguments)
     if (!mouse)
         co_return Failed;
 
-    // The block is only ever written whole: read it, change it, write it.
+    // The block is only ever written whole: read it, change it, write it,
+    // with no other program on the mouse in between.
+    const DeviceLock::Hold hold = co_await mouse->api().lock().hold();
     auto config = co_await readSettings(context, *mouse);
     if (!config)
         co_return Failed;
@@ -159,9 +161,12 @@ QCoro::Task<int> resetButtons(CtlContext &context, QStringList)
     ConnectedMouse *mouse = context.connectMouse();
     if (!mouse)
         co_return Failed;
+    const qint64 unansweredBefore = context.framesUnanswered();
     co_await mouse->resetAllMouseKeys();
     if (!context.deviceAnswered())
         co_return context.fail(QStringLiteral("the mouse does not answer"));
+    if (context.framesUnanswered() > unansweredBefore)
+        co_return context.fail(QStringLiteral("the mouse did not answer the button table write; try again"));
     context.print(QStringLiteral("Buttons reset to the factory assignment."));
     co_return Success;
 }
@@ -185,11 +190,18 @@ QCoro::Task<int> uploadMacros(CtlContext &context, QStringList arguments)
     ConnectedMouse *mouse = context.connectMouse();
     if (!mouse)
         co_return Failed;
+    const qint64 unansweredBefore = context.framesUnanswered();
     const MacroUploadResult result = co_await mouse->setMacro(*macros);
     if (!result.ok())
         co_return context.fail(result.message);
     if (!context.deviceAnswered())
         co_return context.fail(QStringLiteral("the mouse does not answer"));
+    // A mouse unplugged or hung midway took only part of the upload.
+    if (const qint64 unanswered = context.framesUnanswered() - unansweredBefore; unanswered > 0) {
+        co_return context.fail(QStringLiteral("the mouse stopped answering during the upload (%1 frames unanswered); "
+                                              "upload the macros again once it answers")
+                                   .arg(unanswered));
+    }
     context.print(QStringLiteral("Uploaded %1 macros.").arg(macros->size()));
     co_return Success;
 }

@@ -25,10 +25,12 @@ TappedDevice::TappedDevice(HidDevicePtr inner, bool trace, std::chrono::millisec
     m_replyWait.setTimerType(Qt::PreciseTimer);
     m_replyWait.setInterval(replyTimeout);
     connect(&m_replyWait, &QTimer::timeout, this, [this] {
+        ++m_framesUnanswered;
         if (m_trace)
             traceLine("< timeout");
     });
     connect(m_inner.get(), &HidDevice::inputReport, this, &TappedDevice::onInputReport);
+    connect(m_inner.get(), &HidDevice::caughtUp, this, &HidDevice::caughtUp);
 }
 
 bool TappedDevice::sendReport(quint8 reportId, const QByteArray &data, QString *error)
@@ -80,6 +82,14 @@ qint64 TappedBackend::reportsReceived() const
     qint64 total = 0;
     for (const auto &device : m_tapped)
         total += device->reportsReceived();
+    return total;
+}
+
+qint64 TappedBackend::framesUnanswered() const
+{
+    qint64 total = 0;
+    for (const auto &device : m_tapped)
+        total += device->framesUnanswered();
     return total;
 }
 

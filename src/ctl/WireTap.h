@@ -27,12 +27,16 @@ public:
     std::optional<QString> productName() const override { return m_inner->productName(); }
     std::optional<QList<HidCollection>> collections() const override { return m_inner->collections(); }
     QString grantKey() const override { return m_inner->grantKey(); }
+    QString lockKey() const override { return m_inner->lockKey(); }
     bool isOpen() const override { return m_inner->isOpen(); }
     bool open(QString *error) override { return m_inner->open(error); }
     bool sendReport(quint8 reportId, const QByteArray &data, QString *error) override;
+    void requestCatchUp() override { m_inner->requestCatchUp(); }
 
     const HidDevicePtr &inner() const { return m_inner; }
     qint64 reportsReceived() const { return m_reportsReceived; }
+    // Frames after which no report came within the reply time.
+    qint64 framesUnanswered() const { return m_framesUnanswered; }
 
 private:
     void onInputReport(const QByteArray &data);
@@ -41,6 +45,7 @@ private:
     bool m_trace;
     QTimer m_replyWait;
     qint64 m_reportsReceived = 0;
+    qint64 m_framesUnanswered = 0;
 };
 
 // The backend seen through TappedDevice: one tapped object per device object.
@@ -56,6 +61,8 @@ public:
     std::shared_ptr<TappedDevice> tapped(const HidDevicePtr &device);
     // Input reports received from every device so far.
     qint64 reportsReceived() const;
+    // Frames to any device that went unanswered so far.
+    qint64 framesUnanswered() const;
 
 private:
     HidBackend &m_inner;

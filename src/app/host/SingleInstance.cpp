@@ -1,6 +1,7 @@
 #include "host/SingleInstance.h"
 
 #include "common/AppInfo.h"
+#include "common/DataPaths.h"
 #include "common/Logging.h"
 
 #include <QDeadlineTimer>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -36,14 +36,6 @@ QString userName()
 #else
     return qEnvironmentVariable("USERNAME", QStringLiteral("user"));
 #endif
-}
-
-QString runtimeDirectory()
-{
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
 }
 
 } // namespace

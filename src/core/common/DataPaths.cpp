@@ -21,4 +21,12 @@ QString dataDirectory()
     return dir;
 }
 
+QString runtimeDirectory()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir;
+}
+
 } // namespace pelmar

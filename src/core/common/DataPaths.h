@@ -9,4 +9,9 @@ namespace pelmar {
 // The folder is created on first call.
 QString dataDirectory();
 
+// The per-user folder for files that live only while the user is logged in
+// (locks, sockets): the platform's runtime location, or the temporary folder
+// where there is none.
+QString runtimeDirectory();
+
 } // namespace pelmar

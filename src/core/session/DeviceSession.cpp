@@ -127,7 +127,26 @@ void DeviceSession::setDeviceStatus(bool status)
 
 void DeviceSession::setConnectedMouse(std::shared_ptr<ConnectedMouse> mouse)
 {
+    if (mouse && mouse != m_connectedMouse)
+        followOtherPrograms(*mouse);
     assign(m_connectedMouse, mouse, &DeviceSession::connectedMouseChanged);
+}
+
+void DeviceSession::followOtherPrograms(ConnectedMouse &mouse)
+{
+    // A write kept what another program had changed on the mouse meanwhile:
+    // the screens show what the mouse now holds.
+    const QPointer<ConnectedMouse> source(&mouse);
+    connect(&mouse, &ConnectedMouse::settingsMerged, this, [this, source](const MouseConfig &written) {
+        if (source == m_connectedMouse.get())
+            setMouseConfigInfo(written);
+    });
+    connect(&mouse, &ConnectedMouse::buttonsMerged, this, [this, source](const ButtonTable &written) {
+        if (source != m_connectedMouse.get())
+            return;
+        const std::optional<ModelDefaults> defaults = loadDefaultConfig(source->productName().value_or(QString()));
+        setMouseKeys(defaults ? nameButtons(defaults->keys, written, m_macro->macroList()) : written);
+    });
 }
 
 void DeviceSession::setBatteryState(int battery, int chargeFlag)
@@ -429,7 +448,7 @@ QCoro::Task<bool> DeviceSession::restoreFactorySettings(std::shared_ptr<Connecte
     setDpiSyncData(true);
     setMouseConfigInfo(config);
     m_profile->updateMouseConfig(m_profileIndex, config);
-    co_await mouse->setMouseConfigData(config);
+    co_await mouse->setMouseConfigData(config, WriteMode::Replace);
     if (!self)
         co_return false;
 
@@ -465,7 +484,8 @@ std::optional<DeviceSession::ProfileWrites> DeviceSession::applyProfile(const Pr
     // 2. Queued in this order on the mouse's command channel.
     if (!m_connectedMouse)
         return std::nullopt;
-    return ProfileWrites{m_connectedMouse->setMouseKeys(*keys), m_connectedMouse->setMouseConfigData(*config)};
+    return ProfileWrites{m_connectedMouse->setMouseKeys(*keys, WriteMode::Replace),
+                         m_connectedMouse->setMouseConfigData(*config, WriteMode::Replace)};
 }
 
 bool DeviceSession::loadCustomProfile(const Profile &profile)

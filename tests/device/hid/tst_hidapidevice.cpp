@@ -89,8 +89,9 @@ void TestHidapiDevice::openWithoutPermissionNamesTheUdevRule()
 
     QString error;
     QVERIFY(!device.open(&error));
-    QCOMPARE(error, QStringLiteral("Permission denied opening %1: install packaging/udev/70-pelmar.rules (see README) "
-                                   "and replug the mouse")
+    QCOMPARE(error, QStringLiteral("Permission denied opening %1: the udev rule 70-pelmar.rules does not give you "
+                                   "access; run \"pelmarctl doctor\" for the commands that install it, then replug "
+                                   "the mouse")
                         .arg(path));
 #else
     QSKIP("the udev rule exists on Linux only");

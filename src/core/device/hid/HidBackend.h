@@ -39,6 +39,10 @@ public:
     // Identifies the interface for persistent grants (stable across replugs and
     // runs, e.g. vendor, product, serial and interface path).
     virtual QString grantKey() const = 0;
+    // Names the interface alike in every program that can open it, for the
+    // lock that keeps programs sharing it apart (DeviceLock); empty when no
+    // other program can reach it.
+    virtual QString lockKey() const { return {}; }
 
     virtual bool isOpen() const = 0;
     // Opens the device; on failure returns false and sets *error to a sentence a
@@ -47,6 +51,11 @@ public:
     // Sends one output report (report ID + data). Returns false and sets *error
     // on failure.
     virtual bool sendReport(quint8 reportId, const QByteArray &data, QString *error) = 0;
+    // Asks for caughtUp() once every input report that the platform had
+    // received when asked has been handed out. A report another program's
+    // command brought can be on its way still when that program lets go of
+    // the device; this is how a reader knows it has passed.
+    virtual void requestCatchUp() { QMetaObject::invokeMethod(this, &HidDevice::caughtUp, Qt::QueuedConnection); }
 
     // Set by the registry on first registration and never changed after.
     QString address;
@@ -55,6 +64,7 @@ signals:
     // One input report's data, without the report ID. Devices send it through
     // deliverInputReport().
     void inputReport(const QByteArray &data);
+    void caughtUp();
 
 protected:
     // Hands one input report to every listener. A reply it settles lets its

@@ -73,6 +73,7 @@ bool HidapiDevice::open(QString *error)
     m_reader = std::make_unique<HidapiReader>(readHandle, threadName.left(15), m_description.usesReportIds);
     connect(m_reader.get(), &HidapiReader::reportRead, this,
             [this](const QByteArray &data) { deliverInputReport(data); }, Qt::QueuedConnection);
+    connect(m_reader.get(), &HidapiReader::caughtUp, this, &HidDevice::caughtUp, Qt::QueuedConnection);
     m_reader->start();
     qCDebug(lcHid) << "Opened" << m_description.path;
     return true;
@@ -103,6 +104,14 @@ bool HidapiDevice::sendReport(quint8 reportId, const QByteArray &data, QString *
     return true;
 }
 
+void HidapiDevice::requestCatchUp()
+{
+    if (m_reader)
+        m_reader->requestCatchUp();
+    else
+        HidDevice::requestCatchUp();
+}
+
 void HidapiDevice::retire()
 {
     m_retired = true;
@@ -126,8 +135,11 @@ QString HidapiDevice::openFailure() const
 #ifdef Q_OS_LINUX
     const QByteArray path = m_description.path.toLocal8Bit();
     if (::access(path.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
-        return QStringLiteral("Permission denied opening %1: install packaging/udev/70-pelmar.rules (see README) "
-                              "and replug the mouse")
+        // The fix must work for an installed program too, where no copy of
+        // the rule lies beside it: doctor prints the commands with the rule.
+        return QStringLiteral("Permission denied opening %1: the udev rule 70-pelmar.rules does not give you "
+                              "access; run \"pelmarctl doctor\" for the commands that install it, then replug "
+                              "the mouse")
             .arg(m_description.path);
     }
 #endif

@@ -42,10 +42,13 @@ public:
     std::optional<QString> productName() const override { return m_description.productName; }
     std::optional<QList<HidCollection>> collections() const override { return m_description.collections; }
     QString grantKey() const override;
+    // The node, which every program opens by the same path.
+    QString lockKey() const override { return m_description.path; }
 
     bool isOpen() const override { return m_writeHandle != nullptr; }
     bool open(QString *error) override;
     bool sendReport(quint8 reportId, const QByteArray &data, QString *error) override;
+    void requestCatchUp() override;
 
     // The interface is gone: stop reading, close, and refuse to open again.
     void retire();

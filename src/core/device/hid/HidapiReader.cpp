@@ -58,7 +58,8 @@ void HidapiReader::run()
     std::array<unsigned char, maxReportSize> buffer{};
     bool errorReported = false;
     while (!waitForStop(0)) {
-        const int length = hid_read_timeout(m_handle, buffer.data(), buffer.size(), readTimeoutMs);
+        // While a catch-up is asked for, read without waiting until nothing is left.
+        const int length = hid_read_timeout(m_handle, buffer.data(), buffer.size(), m_catchUp ? 0 : readTimeoutMs);
         if (length < 0) {
             // A failing device fails every read; say so once, not ten times a second.
             if (!errorReported) {
@@ -69,8 +70,12 @@ void HidapiReader::run()
             continue;
         }
         errorReported = false;
-        if (length == 0)
+        if (length == 0) {
+            // Nothing was waiting, however long this read began before the request.
+            if (m_catchUp.exchange(false))
+                emit caughtUp();
             continue;
+        }
         const int skip = m_stripReportId ? 1 : 0;
         // QByteArray copies the bytes, so the buffer is free for the next read.
         emit reportRead(QByteArray(reinterpret_cast<const char *>(buffer.data()) + skip, length - skip));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -31,10 +32,14 @@ public:
 
     // Stops the loop, joins the thread, then closes the handle. Idempotent.
     void stop();
+    // caughtUp() follows once the thread has found nothing more to read.
+    void requestCatchUp() { m_catchUp = true; }
 
 signals:
     // Emitted on the reader thread; connect with a queued connection.
     void reportRead(const QByteArray &data);
+    // After every report read before it; see requestCatchUp().
+    void caughtUp();
 
 protected:
     void run() override;
@@ -47,6 +52,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_stopRequested;
     bool m_stop = false;
+    std::atomic<bool> m_catchUp = false;
 };
 
 } // namespace pelmar

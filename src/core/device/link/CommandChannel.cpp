@@ -52,6 +52,16 @@ QCoro::Task<> drainQueue(std::shared_ptr<DeviceAddressState> state)
     wrapper.isFlushing = true;
     while (!wrapper.commandQueue.isEmpty()) {
         CommandQueueWrapper::QueuedCommand next = wrapper.commandQueue.takeFirst();
+        // No other program's command may come between ours and its reply.
+        const DeviceLock::Hold hold = co_await state->lock->hold();
+        if (state->lock->timesTaken() != state->lockTakeSeen) {
+            state->lockTakeSeen = state->lock->timesTaken();
+            // What came before answered another program: let every report
+            // already on its way arrive, and none of it be taken as a reply.
+            if (state->lock->takenByOthersBefore())
+                co_await state->handle->catchUp();
+            state->handle->dropBufferedReports();
+        }
         const QByteArray reply = co_await writeCommand(state, std::move(next.args));
         ++wrapper.finishedCount;
         next.res->settle(reply);
@@ -132,6 +142,28 @@ const CommandQueueWrapper &CommandChannel::commandQueueWrapper() const
 FlowMark CommandChannel::markFlow() const
 {
     return FlowMark(m_state);
+}
+
+DeviceLock &CommandChannel::lock() const
+{
+    return *m_state->lock;
+}
+
+KnownMemory &CommandChannel::known() const
+{
+    return m_state->known;
+}
+
+void CommandChannel::noteMemoryWrite() const
+{
+    DeviceLock &lock = *m_state->lock;
+    KnownMemory &known = m_state->known;
+    const quint64 before = lock.generation();
+    lock.noteWrite();
+    if (known.settingsAt == before)
+        known.settingsAt = lock.generation();
+    if (known.buttonsAt == before)
+        known.buttonsAt = lock.generation();
 }
 
 bool CommandChannel::isIdle() const

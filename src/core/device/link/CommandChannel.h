@@ -65,6 +65,16 @@ public:
 
     const CommandQueueWrapper &commandQueueWrapper() const;
 
+    // The lock that keeps other programs off the device; every command holds
+    // it from its write until its reply. A flow that reads and then writes
+    // what it read holds it throughout.
+    DeviceLock &lock() const;
+    // What this program last read from or wrote to the device's memory.
+    KnownMemory &known() const;
+    // Counts a write of this program to the device's memory (under a hold of
+    // the lock); what it knew before the write stays known.
+    void noteMemoryWrite() const;
+
     // Marks a flow on this address until the returned mark is destroyed.
     [[nodiscard]] FlowMark markFlow() const;
     // No flow is marked and no command is queued or waiting for its reply.

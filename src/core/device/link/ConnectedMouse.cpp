@@ -4,6 +4,7 @@
 #include "device/link/ButtonTableFrames.h"
 #include "device/link/HidDeviceHandle.h"
 #include "device/link/MacroImage.h"
+#include "device/link/MemoryMerge.h"
 #include "device/link/MouseProtocol.h"
 #include "device/link/SettingsBlock.h"
 
@@ -126,16 +127,43 @@ QCoro::Task<std::optional<BatteryInfo>> ConnectedMouse::getBatteryInfo()
 QCoro::Task<std::optional<MouseConfig>> ConnectedMouse::getMouseConfigInfo()
 {
     const std::shared_ptr<CommandChannel> api = m_api;
-    const QByteArray reply = co_await api->sendDeviceData(protocol::frameOf(protocol::settingsReadQuery));
-    co_return settings::decodeReply(reply);
+    const DeviceLock::Hold hold = co_await api->lock().hold();
+    co_return co_await readSettings(api);
 }
 
-QCoro::Task<> ConnectedMouse::setMouseConfigData(MouseConfig config)
+QCoro::Task<std::optional<MouseConfig>> ConnectedMouse::readSettings(std::shared_ptr<CommandChannel> api)
 {
+    const QByteArray reply = co_await api->sendDeviceData(protocol::frameOf(protocol::settingsReadQuery));
+    std::optional<MouseConfig> config = settings::decodeReply(reply);
+    if (config) {
+        KnownMemory &known = api->known();
+        known.settings = config;
+        known.settingsAt = api->lock().generation();
+    }
+    co_return config;
+}
+
+QCoro::Task<> ConnectedMouse::setMouseConfigData(MouseConfig config, WriteMode mode)
+{
+    const QPointer<ConnectedMouse> self(this);
     const std::shared_ptr<CommandChannel> api = m_api;
-    const QByteArray frame = settings::writeFrame(config);
+    const DeviceLock::Hold hold = co_await api->lock().hold();
+
+    MouseConfig written = config;
+    const KnownMemory &known = api->known();
+    if (mode == WriteMode::Change && known.settings && known.settingsAt != api->lock().generation()) {
+        const MouseConfig base = *known.settings;
+        if (const std::optional<MouseConfig> current = co_await readSettings(api))
+            written = memory_merge::settings(base, config, *current);
+    }
+    const QByteArray frame = settings::writeFrame(written);
     co_await api->sendDeviceData(frame);
+    api->noteMemoryWrite();
+    api->known().settings = written;
+    api->known().settingsAt = api->lock().generation();
     qCInfo(lcMouse).noquote() << bytesText(frame);
+    if (written != config && self)
+        emit self->settingsMerged(written);
 }
 
 double ConnectedMouse::validateDpiValue(double value)
@@ -146,28 +174,58 @@ double ConnectedMouse::validateDpiValue(double value)
 QCoro::Task<std::optional<ButtonTable>> ConnectedMouse::getMouseKeys()
 {
     const std::shared_ptr<CommandChannel> api = m_api;
-    const QByteArray reply = co_await api->sendDeviceData(protocol::frameOf(protocol::keyTableReadQuery));
-    co_return buttons::decodeReadReply(reply);
+    const DeviceLock::Hold hold = co_await api->lock().hold();
+    co_return co_await readButtons(api);
 }
 
-QCoro::Task<bool> ConnectedMouse::setMouseKeys(ButtonTable buttons)
+QCoro::Task<std::optional<ButtonTable>> ConnectedMouse::readButtons(std::shared_ptr<CommandChannel> api)
 {
+    const QByteArray reply = co_await api->sendDeviceData(protocol::frameOf(protocol::keyTableReadQuery));
+    std::optional<ButtonTable> table = buttons::decodeReadReply(reply);
+    if (table) {
+        KnownMemory &known = api->known();
+        known.buttons = table;
+        known.buttonsAt = api->lock().generation();
+    }
+    co_return table;
+}
+
+QCoro::Task<bool> ConnectedMouse::setMouseKeys(ButtonTable buttons, WriteMode mode)
+{
+    const QPointer<ConnectedMouse> self(this);
     const std::shared_ptr<CommandChannel> api = m_api;
     qCInfo(lcMouse).noquote() << "setMouseKeys" << QString::fromStdString(buttonTableToJson(buttons).dump());
-    const std::optional<QByteArray> frame = buttons::writeFrame(buttons);
-    if (!frame) {
+    if (!buttons::writeFrame(buttons)) {
         qCWarning(lcMouse).noquote() << "setMouseKeys: a button table needs" << protocol::assignableButtons
                                      << "buttons, got" << buttons.size() << "- nothing sent";
         co_return false;
     }
-    co_await api->sendDeviceData(*frame);
+    const DeviceLock::Hold hold = co_await api->lock().hold();
+
+    ButtonTable written = buttons;
+    const KnownMemory &known = api->known();
+    if (mode == WriteMode::Change && known.buttons && known.buttonsAt != api->lock().generation()) {
+        const ButtonTable base = *known.buttons;
+        if (const std::optional<ButtonTable> current = co_await readButtons(api))
+            written = memory_merge::buttons(base, buttons, *current);
+    }
+    co_await api->sendDeviceData(*buttons::writeFrame(written));
+    api->noteMemoryWrite();
+    api->known().buttons = written;
+    api->known().buttonsAt = api->lock().generation();
+    if (written != buttons && self)
+        emit self->buttonsMerged(written);
     co_return true;
 }
 
 QCoro::Task<> ConnectedMouse::resetAllMouseKeys()
 {
     const std::shared_ptr<CommandChannel> api = m_api;
+    const DeviceLock::Hold hold = co_await api->lock().hold();
     co_await api->sendDeviceData(buttons::factoryFrame());
+    api->noteMemoryWrite();
+    // Read again before the next change is put on top of it.
+    api->known().buttons.reset();
 }
 
 QCoro::Task<MacroUploadResult> ConnectedMouse::setMacro(MacroList macros, int bank)
@@ -192,10 +250,13 @@ QCoro::Task<MacroUploadResult> ConnectedMouse::setMacro(MacroList macros, int ba
 
     // Each piece is queued only after the one before has finished, so other
     // commands issued meanwhile run between two pieces.
+    // Under one hold: the pieces of two programs' uploads must not mix.
     const std::shared_ptr<CommandChannel> api = m_api;
+    const DeviceLock::Hold hold = co_await api->lock().hold();
     for (const QByteArray &piece : macros::pieceFrames(image, bank))
         co_await api->sendDeviceData(piece);
     co_await api->sendDeviceData(macros::commitFrame());
+    api->noteMemoryWrite();
     co_return MacroUploadResult{};
 }
 

@@ -41,6 +41,13 @@ struct MacroUploadResult
     bool ok() const { return status == Status::Uploaded; }
 };
 
+// How a write of the settings block or the button table treats what the
+// mouse holds. Change: the writer changed some of what it last knew; a part
+// that another program has changed since and the writer has not is kept.
+// Replace: the whole block or table is the writer's (a factory restore, a
+// profile).
+enum class WriteMode { Change, Replace };
+
 // The connection-mode texts the screens compare against.
 namespace connect_mode {
 inline const QString wired = QStringLiteral("有线连接");
@@ -88,8 +95,11 @@ public:
     // The settings block (the built-in one when the mouse holds none); nothing
     // when the mouse did not answer.
     QCoro::Task<std::optional<MouseConfig>> getMouseConfigInfo();
-    // Writes the whole block as given; the reply is not looked at.
-    QCoro::Task<> setMouseConfigData(MouseConfig config);
+    // Writes the whole block; the reply is not looked at. In Change mode,
+    // when another program has written to the mouse since this program last
+    // read or wrote the block, the block is read again first and the fields
+    // this write does not change are taken from it (settingsMerged).
+    QCoro::Task<> setMouseConfigData(MouseConfig config, WriteMode mode = WriteMode::Change);
     static double validateDpiValue(double value);
 
     // The nine entries of the button table, unnamed; nothing when the reply is
@@ -97,7 +107,9 @@ public:
     QCoro::Task<std::optional<ButtonTable>> getMouseKeys();
     // Writes buttons 0 to 4 from the first five records and fixed contents
     // after them. False, with nothing sent, when fewer than five are given.
-    QCoro::Task<bool> setMouseKeys(ButtonTable buttons);
+    // Change mode keeps what another program changed meanwhile, as
+    // setMouseConfigData does (buttonsMerged).
+    QCoro::Task<bool> setMouseKeys(ButtonTable buttons, WriteMode mode = WriteMode::Change);
     QCoro::Task<> resetAllMouseKeys();
 
     // Compiles the whole list into one macro memory image, uploads it piece by
@@ -107,7 +119,17 @@ public:
     // Installs the report decoder in the device handle's report-handler slot.
     void addListeners();
 
+signals:
+    // A Change write kept what another program had written: what was written
+    // in the end. Only sent when it differs from what the caller gave.
+    void settingsMerged(const pelmar::MouseConfig &written);
+    void buttonsMerged(const pelmar::ButtonTable &written);
+
 private:
+    // One read under the caller's hold, remembered as what this program knows.
+    static QCoro::Task<std::optional<MouseConfig>> readSettings(std::shared_ptr<CommandChannel> api);
+    static QCoro::Task<std::optional<ButtonTable>> readButtons(std::shared_ptr<CommandChannel> api);
+
     void handleReport(const QByteArray &data);
     void notifyFirstListener(const DeviceReport &report);
 

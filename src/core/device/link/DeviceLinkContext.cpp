@@ -1,5 +1,6 @@
 #include "device/link/DeviceLinkContext.h"
 
+#include "common/DataPaths.h"
 #include "common/Logging.h"
 #include "device/hid/HidRegistry.h"
 #include "device/link/PendingReply.h"
@@ -10,6 +11,7 @@ DeviceLinkContext::DeviceLinkContext(DeviceLookup lookup, QObject *parent)
     : QObject(parent)
     , m_lookup(std::move(lookup))
     , m_clock(steadyLinkClock())
+    , m_lockDirectory(runtimeDirectory())
 {
 }
 
@@ -25,6 +27,11 @@ void DeviceLinkContext::setClock(LinkClock clock)
     m_clock = std::move(clock);
 }
 
+void DeviceLinkContext::setLockDirectory(const QString &directory)
+{
+    m_lockDirectory = directory;
+}
+
 std::shared_ptr<DeviceAddressState> DeviceLinkContext::addressState(const QString &address)
 {
     if (auto known = m_addresses.value(address))
@@ -35,6 +42,9 @@ std::shared_ptr<DeviceAddressState> DeviceLinkContext::addressState(const QStrin
         return nullptr;
     }
     auto state = std::make_shared<DeviceAddressState>();
+    const QString lockKey = entry->_device ? entry->_device->lockKey() : QString();
+    state->lock = std::make_shared<DeviceLock>(
+        lockKey.isEmpty() ? QString() : DeviceLock::filePathFor(m_lockDirectory, lockKey));
     state->handle = std::make_unique<HidDeviceHandle>(std::move(*entry), m_clock);
     m_addresses.insert(address, state);
     return state;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "device/hid/HidDeviceInfo.h"
+#include "device/link/DeviceLock.h"
 #include "device/link/HidDeviceHandle.h"
+#include "device/link/MouseConfig.h"
+#include "keys/ButtonAction.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -34,6 +37,17 @@ struct CommandQueueWrapper
     quint64 finishedCount = 0;
 };
 
+// What this program last read from or wrote to the mouse's memory, and the
+// write count of the device lock at the time (DeviceLock::generation): while
+// the count has not moved, no other program has changed it since.
+struct KnownMemory
+{
+    std::optional<MouseConfig> settings;
+    quint64 settingsAt = 0;
+    std::optional<ButtonTable> buttons;
+    quint64 buttonsAt = 0;
+};
+
 // Everything the link keeps for one device address: made when the first
 // channel for the address is made, and kept as long as the context lives.
 // Running commands hold it too, so they can finish even if the context goes.
@@ -43,6 +57,12 @@ struct DeviceAddressState
     CommandQueueWrapper commandQueueWrapper;
     // Multi-command flows under way on this address (FlowMark).
     int runningFlows = 0;
+    // Shared with the other programs that have the device open.
+    std::shared_ptr<DeviceLock> lock;
+    // The take of the lock (DeviceLock::timesTaken) whose first command has
+    // run.
+    quint64 lockTakeSeen = 0;
+    KnownMemory known;
 };
 
 // Per-address device handles, read queues and command queues. The program has
@@ -62,6 +82,8 @@ public:
 
     // The clock that stamps buffered reports in handles made from now on.
     void setClock(LinkClock clock);
+    // Where device locks are made from now on (the runtime folder unless set).
+    void setLockDirectory(const QString &directory);
 
     // The state of `address`, made on first use (which opens the device);
     // nullptr when the address has no registry entry.
@@ -72,6 +94,7 @@ public:
 private:
     DeviceLookup m_lookup;
     LinkClock m_clock;
+    QString m_lockDirectory;
     QHash<QString, std::shared_ptr<DeviceAddressState>> m_addresses;
 };
 

@@ -120,6 +120,20 @@ QCoro::Task<QByteArray> HidDeviceHandle::readP(ReplyFilter isReply)
     co_return co_await pending->reply();
 }
 
+QCoro::Task<> HidDeviceHandle::catchUp()
+{
+    HidDevice *device = m_hidDevice._device.get();
+    if (!device || !device->isOpen())
+        co_return;
+    auto pending = std::make_shared<PendingReply>();
+    pending->expireAfter(protocol::replyTimeout);
+    const QMetaObject::Connection caughtUp =
+        connect(device, &HidDevice::caughtUp, pending.get(), [pending] { pending->settle({}); });
+    device->requestCatchUp();
+    co_await pending->reply();
+    disconnect(caughtUp);
+}
+
 bool HidDeviceHandle::hid_write(const QByteArray &frame, QString *error)
 {
     auto fail = [error](const QString &message) {

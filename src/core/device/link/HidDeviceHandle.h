@@ -60,6 +60,12 @@ public:
     // arrived before now, then hands `callback` the first remaining report, or
     // the next one to arrive.
     void read(ReportReader callback);
+    // Ends once every report the device had received when this was called
+    // has been handed out (HidDevice::requestCatchUp), or after the reply
+    // time-out at most.
+    QCoro::Task<> catchUp();
+    // Drops every buffered report.
+    void dropBufferedReports() { m_bufferedReports.clear(); }
     // Drops buffered reports that arrived before `time` (same clock as now()).
     void fastForwardGlobalBuffer(qint64 time);
     // One read raced against the reply time-out: the reply's data bytes, or an

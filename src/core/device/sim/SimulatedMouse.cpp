@@ -58,6 +58,11 @@ QString SimulatedMouse::grantKey() const
         .arg(m_serial);
 }
 
+QString SimulatedMouse::lockKey() const
+{
+    return m_firmware ? m_firmware->storagePath() : QString();
+}
+
 bool SimulatedMouse::open(QString *error)
 {
     if (!m_attached || !m_firmware)

@@ -24,6 +24,9 @@ public:
     std::optional<QString> productName() const override;
     std::optional<QList<HidCollection>> collections() const override;
     QString grantKey() const override;
+    // Programs share a simulated mouse through its memory file; one without
+    // a file is this program's own.
+    QString lockKey() const override;
 
     bool isOpen() const override { return m_open; }
     bool open(QString *error) override;
