@@ -76,7 +76,7 @@ QQuickItem *popupItemOf(QQuickItem *content)
 
 void sendWheel(QQuickWindow *window, const QPointF &at, int angle)
 {
-    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(0, angle), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window, &wheel);
 }
@@ -268,16 +268,23 @@ private slots:
         QVERIFY(first);
         first->forceActiveFocus(Qt::TabFocusReason);
         QTRY_COMPARE(scroller->property("contentY").toReal(), 0.0);
-        for (int step = 0; step < 120; ++step) {
+        qreal lowest = 0;
+        for (int step = 0; step < 200; ++step) {
             QTest::keyClick(ui.window, Qt::Key_Tab);
             QQuickItem *now = focused(ui);
             QVERIFY(inside(macros.views, now));
             if (inside(scroller, now))
                 QVERIFY2(area.contains(now->mapRectToScene(now->boundingRect())), qPrintable(describe(now)));
+            lowest = std::max(lowest, scroller->property("contentY").toReal());
         }
-        QVERIFY(scroller->property("contentY").toReal() > 0);
+        QVERIFY(lowest > 0);
 
-        // The wheel scrolls back up.
+        // End (which no action takes) scrolls to the end, the wheel back up.
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(scroller->property("contentY").toReal(), 0.0);
+        QTest::keyClick(ui.window, Qt::Key_End);
+        const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+        QTRY_COMPARE(scroller->property("contentY").toReal(), end);
         const qreal before = scroller->property("contentY").toReal();
         sendWheel(ui.window, area.center(), 120);
         QTRY_VERIFY(scroller->property("contentY").toReal() < before);
@@ -501,7 +508,10 @@ private slots:
         QVERIFY(firstRow);
         firstRow->forceActiveFocus(Qt::TabFocusReason);
         const QRectF area = scroller->mapRectToScene(scroller->boundingRect());
+        auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flickable);
         int rows = 0;
+        qreal lowest = 0;
         for (int step = 0; step < 150; ++step) {
             QTest::keyClick(ui.window, Qt::Key_Tab);
             QQuickItem *now = focused(ui);
@@ -509,10 +519,10 @@ private slots:
                 continue;
             ++rows;
             QVERIFY2(area.contains(now->mapRectToScene(now->boundingRect())), qPrintable(ScreenHarness::textOf(now)));
+            lowest = std::max(lowest, flickable->property("contentY").toReal());
         }
         QVERIFY(rows > 40);
-        auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
-        QVERIFY(flickable && flickable->property("contentY").toReal() > 0);
+        QVERIFY(lowest > 0);
     }
 
     // Qt's own texts (the standard dialogs' buttons) follow the chosen

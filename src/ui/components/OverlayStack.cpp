@@ -175,13 +175,14 @@ void OverlayStack::closeView(OverlayStackAttached *view)
 
 void OverlayStack::push(Entry entry)
 {
-    if (m_pendingReturn) {
-        // Opened by what closed just now (a menu's item): it gives the focus
-        // back where that one would have.
+    if (m_pendingReturn && focusLost(*m_pendingReturn)) {
+        // Opened by what closed just now (a menu's item), before anything
+        // took the focus: it gives it back where that one would have.
         entry.opener = m_pendingReturn->opener;
         entry.openerContainers = m_pendingReturn->openerContainers;
         m_pendingReturn.reset();
     } else {
+        m_pendingReturn.reset();
         entry.opener = openerCandidate(entry.item);
         entry.openerContainers = containersOf(entry.opener);
     }
@@ -221,6 +222,18 @@ QQuickItem *OverlayStack::openerCandidate(const QQuickItem *overlay) const
     return m_previousFocus && !isInside(overlay, m_previousFocus) ? m_previousFocus.data() : nullptr;
 }
 
+// Lost: nowhere, on something hidden (a closed popup), on the window, or on
+// a container of the opener. A screen that put the focus somewhere on
+// purpose keeps it there.
+bool OverlayStack::focusLost(const FocusReturn &back) const
+{
+    QQuickItem *focus = m_window->activeFocusItem();
+    return !focus || !focus->isVisible() || focus == m_window->contentItem() || focus == m_overlayLayer
+        || (back.opener && focus != back.opener && focus->isAncestorOf(back.opener))
+        || std::any_of(back.openerContainers.begin(), back.openerContainers.end(),
+                       [focus](const QPointer<QQuickItem> &container) { return container == focus; });
+}
+
 void OverlayStack::returnFocus()
 {
     if (!m_pendingReturn || !windowAlive())
@@ -228,14 +241,7 @@ void OverlayStack::returnFocus()
     const FocusReturn back = *m_pendingReturn;
     m_pendingReturn.reset();
 
-    // Only when the focus is lost: nowhere, on the window, or on a container
-    // of the opener. A screen that put it somewhere on purpose keeps it.
-    QQuickItem *focus = m_window->activeFocusItem();
-    const bool lost = !focus || focus == m_window->contentItem() || focus == m_overlayLayer
-        || (back.opener && focus != back.opener && focus->isAncestorOf(back.opener))
-        || std::any_of(back.openerContainers.begin(), back.openerContainers.end(),
-                       [focus](const QPointer<QQuickItem> &container) { return container == focus; });
-    if (!lost)
+    if (!focusLost(back))
         return;
 
     QQuickItem *target = canTakeFocus(back.opener) ? back.opener.data() : nullptr;

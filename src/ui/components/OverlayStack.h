@@ -100,6 +100,7 @@ private:
     void remove(qsizetype index);
     Entry *topView();
     void followFocus();
+    bool focusLost(const FocusReturn &back) const;
     void returnFocus();
     void enterView(QPointer<QQuickItem> view);
     QQuickItem *openerCandidate(const QQuickItem *overlay) const;
