@@ -16,8 +16,6 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(PelmarPlugin)
@@ -72,13 +70,6 @@ QQuickItem *popupItemOf(QQuickItem *content)
     while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
         item = item->parentItem();
     return item;
-}
-
-void sendWheel(QQuickWindow *window, const QPointF &at, int angle)
-{
-    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(0, angle), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window, &wheel);
 }
 
 enum class Gesture { Escape, AltLeft, BackButton };
@@ -230,7 +221,7 @@ private slots:
     // 75 key taps with the standard delay make a list of 299 actions, far
     // longer than the view: the list scrolls to keep the record button in
     // view, Pause stops the recording, the focused action is scrolled into
-    // view, the wheel scrolls, and Save stores all of it.
+    // view, End and Page Up scroll, and Save stores all of it.
     void longRecordingCanBePausedAndSaved()
     {
         ScreenHarness ui;
@@ -279,14 +270,14 @@ private slots:
         }
         QVERIFY(lowest > 0);
 
-        // End (which no action takes) scrolls to the end, the wheel back up.
+        // End (which no action takes) scrolls to the end, Page Up back up.
         first->forceActiveFocus(Qt::TabFocusReason);
         QTRY_COMPARE(scroller->property("contentY").toReal(), 0.0);
         QTest::keyClick(ui.window, Qt::Key_End);
         const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
         QTRY_COMPARE(scroller->property("contentY").toReal(), end);
         const qreal before = scroller->property("contentY").toReal();
-        sendWheel(ui.window, area.center(), 120);
+        QTest::keyClick(ui.window, Qt::Key_PageUp);
         QTRY_VERIFY(scroller->property("contentY").toReal() < before);
 
         QTRY_VERIFY(macros.inViews(QStringLiteral("macroSave")));
