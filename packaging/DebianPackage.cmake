@@ -43,8 +43,10 @@ set(pelmar_runtime_packages
     libqt6sql6-sqlite
     libqt6svg6)
 list(JOIN pelmar_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-# Without a Wayland platform plugin Qt falls back to X11 (XWayland).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Without a Wayland platform plugin Qt falls back to X11 (XWayland); without
+# Qt's translations the standard dialogs (the export's save dialog) speak
+# English in the Chinese interface.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_CURRENT_LIST_DIR}/debian/postinst

@@ -17,6 +17,7 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-templates qml6-module-qtquick-controls
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes
     qml6-module-qt-labs-folderlistmodel qml6-module-qt5compat-graphicaleffects qml6-module-qttest
+    qt6-translations-l10n
     qcoro-qt6-dev libhidapi-dev libudev-dev nlohmann-json3-dev
     xvfb xauth xdotool imagemagick trayer libgl1-mesa-dri fonts-dejavu-core fonts-noto-cjk
     libxcb1-dev openbox dbus-daemon

@@ -20,6 +20,22 @@ Window {
         objectName: "router"
     }
 
+    // Dialogs, menus and full-window views over the page: they hold the
+    // keyboard, take the back gestures first and give the focus back.
+    OverlayStack {
+        id: overlays
+        objectName: "overlays"
+        window: window
+        page: pageView
+    }
+
+    // Back through the history from every page, unless an overlay takes the
+    // gesture (a dialog closes, a view asks what to do with unsaved work).
+    function goBack() {
+        if (!overlays.back())
+            appRouter.back();
+    }
+
     // Each history step gets a fresh page object, as a page load would; the
     // previous page (and whatever it owns) goes first.
     Loader {
@@ -28,14 +44,14 @@ Window {
         anchors.fill: parent
         focus: true
 
-        // Back through the history from every page. Keys that reach the page,
-        // not a window shortcut: an open dialog holds the focus, so its own
-        // Escape closes it instead of taking the user off the page under it.
+        // Keys that reach the page, not a window shortcut: a control that
+        // wants Escape (a field, a key being chosen) has it first, and a
+        // popup's own Escape closes it without reaching the page.
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Escape
                     || (event.key === Qt.Key_Left && event.modifiers === Qt.AltModifier)) {
                 event.accepted = true;
-                appRouter.back();
+                window.goBack();
             }
         }
     }
@@ -75,6 +91,6 @@ Window {
         anchors.fill: parent
         z: 1000
         acceptedButtons: Qt.BackButton
-        onClicked: appRouter.back()
+        onClicked: window.goBack()
     }
 }

@@ -27,6 +27,8 @@ set(PELMAR_UI_SCREEN_SOURCES
     components/DeviceAccess.h components/DeviceAccess.cpp
     components/MonitorSubscription.h components/MonitorSubscription.cpp
     components/NotificationService.h components/NotificationService.cpp
+    components/OverlayStack.h components/OverlayStack.cpp
+    components/FocusScroller.h components/FocusScroller.cpp
     home/ParticleSimulation.h home/ParticleSimulation.cpp
     home/GlowSprite.h home/GlowSprite.cpp
     home/GlowGeometry.h home/GlowGeometry.cpp

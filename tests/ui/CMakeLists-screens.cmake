@@ -10,6 +10,9 @@ pelmar_add_test(settings_toasts SOURCES settings_toasts.cpp LIBS pelmar_ui LABEL
 # The real main window on the offscreen platform, over the simulated mouse.
 pelmar_add_test(home_screen SOURCES home_screen.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest Qt6::Sql LABELS ui)
 pelmar_add_test(settings_page SOURCES settings_page.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest LABELS ui)
+# Dialogs, menus and views over the page: keyboard, back gestures, focus return, scrolling.
+pelmar_add_test(window_overlays SOURCES window_overlays.cpp home_harness.h LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest
+    LABELS ui)
 
 # The demo mouse and its tray submenu.
 pelmar_add_test(home_demo SOURCES home_demo.cpp LIBS pelmar_demo pelmar_storage LABELS core)

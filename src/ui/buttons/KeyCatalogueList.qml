@@ -34,6 +34,11 @@ Item {
         wrapMode: Text.WordWrap
     }
 
+    // A row reached with Tab scrolls into view.
+    FocusScroller {
+        flickable: scroller.contentItem
+    }
+
     ScrollView {
         id: scroller
         objectName: "catalogueScroller"

@@ -59,7 +59,7 @@ FocusScope {
     }
     Accessible.description: { I18n.revision; return I18n.plain("a11yMacroItemHelp") }
     Accessible.focusable: true
-    Accessible.onPressAction: activate()
+    Accessible.onPressAction: if (enabled) activate()
 
     function activate() {
         if (isDelay)
@@ -180,7 +180,7 @@ FocusScope {
             source: item.pressed ? "../assets/svgs/arrow_up.svg" : "../assets/svgs/arrow_up_fill.svg"
             Accessible.role: Accessible.Button
             Accessible.name: { I18n.revision; return I18n.plain("a11yMacroTogglePress") }
-            Accessible.onPressAction: item.editorModel.togglePress(item.index)
+            Accessible.onPressAction: if (item.enabled) item.editorModel.togglePress(item.index)
             MouseArea {
                 anchors.fill: parent
                 anchors.margins: -3
@@ -352,7 +352,7 @@ FocusScope {
             source: item.pressed ? "../assets/svgs/arrow_down_fill.svg" : "../assets/svgs/arrow_down.svg"
             Accessible.role: Accessible.Button
             Accessible.name: { I18n.revision; return I18n.plain("a11yMacroTogglePress") }
-            Accessible.onPressAction: item.editorModel.togglePress(item.index)
+            Accessible.onPressAction: if (item.enabled) item.editorModel.togglePress(item.index)
             MouseArea {
                 anchors.fill: parent
                 anchors.margins: -3

@@ -32,7 +32,8 @@ Item {
     function endRecording() { editorModel.stopRecording() }
 
     implicitWidth: 900
-    implicitHeight: content.implicitHeight
+    // The whole list; given less, the list scrolls under the top row.
+    implicitHeight: topRow.implicitHeight + content.spacing + actionList.height
 
     readonly property color greyedText: Qt.rgba(156 / 255, 163 / 255, 175 / 255, 1)
 
@@ -53,31 +54,56 @@ Item {
     Component.onDestruction: editorModel.stopRecording()
 
     // A newly inserted action takes the focus, so that a key or a delay can be
-    // given to it at once.
+    // given to it at once. While recording, the newest actions and the
+    // record button stay in view, so that Pause can always be reached.
     Connections {
         target: editorModel
         function onRowsInserted(parent, first, last) {
-            if (!editorModel.recording)
-                Qt.callLater(editor.focusAction, first);
+            if (editorModel.recording)
+                Qt.callLater(editor.showRecordButton);
+            else
+                Qt.callLater(editor.activateAction, first);
+        }
+        function onRecordingChanged() {
+            if (editorModel.recording)
+                Qt.callLater(editor.showRecordButton);
         }
     }
 
-    function focusAction(row) {
+    function actionAt(row) {
         for (let i = 0; i < actionRepeater.count; ++i) {
             const item = actionRepeater.itemAt(i);
-            if (item && item.row === row) {
-                item.forceActiveFocus();
-                return;
-            }
+            if (item && item.row === row)
+                return item;
         }
+        return null;
+    }
+
+    function focusAction(row) {
+        const item = actionAt(row);
+        if (item)
+            item.forceActiveFocus();
+    }
+
+    // A new delay opens its field, a new key or button waits for its input.
+    function activateAction(row) {
+        const item = actionAt(row);
+        if (item)
+            item.activate();
+    }
+
+    function showRecordButton() {
+        actionList.forceLayout();
+        scrollFollower.ensureVisible(recordPlace);
     }
 
     ColumnLayout {
         id: content
-        width: parent.width
+        anchors.fill: parent
         spacing: 24
 
         RowLayout {
+            id: topRow
             Layout.fillWidth: true
             spacing: 12
 
@@ -165,41 +191,67 @@ Item {
             }
         }
 
-        Flow {
-            id: actionList
-            objectName: "macroActionList"
+        // The action list scrolls (wheel, scroll bar, and the keyboard: the
+        // focused action is kept in view, Page Up and Page Down scroll).
+        Flickable {
+            id: actionScroller
+            objectName: "macroActionScroller"
             Layout.fillWidth: true
-            // 4 pixels apart across; each place has 22 pixels above and below
-            // its box for the arrows, so the boxes of two lines are 48 apart.
-            spacing: 4
-            Accessible.role: Accessible.List
-            Accessible.name: { I18n.revision; return I18n.plain("a11yMacroActions") }
-
-            Repeater {
-                id: actionRepeater
-                model: editorModel
-                delegate: MacroActionItem {
-                    editorModel: editor.model
-                    actionFlow: actionList
-                    focusRow: editor.focusAction
-                }
+            Layout.fillHeight: true
+            Layout.preferredHeight: actionList.height
+            contentWidth: width
+            contentHeight: actionList.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                id: scrollBar
+                objectName: "macroActionScrollBar"
+                policy: actionScroller.contentHeight > actionScroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
 
-            Item {
-                width: recordButton.width
-                height: 100
+            FocusScroller {
+                id: scrollFollower
+                flickable: actionScroller
+            }
 
-                MacroRecordButton {
-                    id: recordButton
-                    objectName: "recordButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    recording: editorModel.recording
-                    empty: editorModel.count === 0
-                    onClicked: {
-                        if (editorModel.recording)
-                            editorModel.stopRecording();
-                        else
-                            editorModel.startRecording(recorder.lastInputTime);
+            Flow {
+                id: actionList
+                objectName: "macroActionList"
+                // The scroll bar's lane stays free.
+                width: actionScroller.width - scrollBar.width
+                // 4 pixels apart across; each place has 22 pixels above and below
+                // its box for the arrows, so the boxes of two lines are 48 apart.
+                spacing: 4
+                Accessible.role: Accessible.List
+                Accessible.name: { I18n.revision; return I18n.plain("a11yMacroActions") }
+
+                Repeater {
+                    id: actionRepeater
+                    model: editorModel
+                    delegate: MacroActionItem {
+                        editorModel: editor.model
+                        actionFlow: actionList
+                        focusRow: editor.focusAction
+                    }
+                }
+
+                Item {
+                    id: recordPlace
+                    width: recordButton.width
+                    height: 100
+
+                    MacroRecordButton {
+                        id: recordButton
+                        objectName: "recordButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        recording: editorModel.recording
+                        empty: editorModel.count === 0
+                        onClicked: {
+                            if (editorModel.recording)
+                                editorModel.stopRecording();
+                            else
+                                editorModel.startRecording(recorder.lastInputTime);
+                        }
                     }
                 }
             }

@@ -4,6 +4,9 @@ import QtQuick.Layouts
 import Pelmar
 
 // The small confirmation under Reset: clearing the working macro's actions.
+// Modal without dimming: the view under it is inert while it asks. It keeps
+// a margin from the window's edges, so it moves left where the button sits
+// near the right edge.
 Popup {
     id: confirmation
 
@@ -11,7 +14,9 @@ Popup {
     signal confirmed()
 
     padding: 16
-    modal: false
+    margins: 12
+    modal: true
+    dim: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 

@@ -24,7 +24,7 @@ FocusScope {
 
     Accessible.role: Accessible.ListItem
     Accessible.name: { I18n.revision; return I18n.plain("a11yMacroRow", { name: row.macroName }) }
-    Accessible.onPressAction: row.assign()
+    Accessible.onPressAction: if (row.enabled) row.assign()
 
     Keys.onReturnPressed: row.assign()
     Keys.onEnterPressed: row.assign()

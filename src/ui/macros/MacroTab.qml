@@ -109,6 +109,11 @@ Item {
                 tabModel: macroTabModel
                 views: tab.views
             }
+
+            // A row reached with Tab scrolls into view.
+            FocusScroller {
+                flickable: list
+            }
         }
     }
 }

@@ -8,10 +8,18 @@ import Pelmar
 // while no view is open. The Macro tab opens them:
 //     views.openCreation()
 //     views.openEdit(number)
+// While open they are the window's top overlay: what they cover is inert,
+// Tab stays inside, and a back gesture asks as the Exit button does.
 Item {
     id: views
 
     required property QtObject session
+    // The page content under the views.
+    property Item covers: null
+
+    // A message of the views (saved, reset...). The page shows it, so that
+    // the one a closing view gives ("Save and exit") is seen too.
+    signal notice(string text)
     readonly property alias model: macroViewModel
     readonly property bool isOpen: macroViewModel.isOpen
     readonly property bool creating: macroViewModel.creating
@@ -25,10 +33,17 @@ Item {
 
     visible: macroViewModel.isOpen
 
+    OverlayStack.open: macroViewModel.isOpen
+    OverlayStack.covers: views.covers
+    OverlayStack.onBackRequested: {
+        if (!macroViewModel.recording)
+            macroViewModel.exit();
+    }
+
     MacroViewModel {
         id: macroViewModel
         session: views.session
-        onNotice: text => notices.show(text)
+        onNotice: text => views.notice(text)
     }
 
     // Nothing under the views takes the pointer or the keyboard while open.
@@ -160,6 +175,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 40
                 session: views.session
+                recordingScope: content
                 macro: macroViewModel.workingMacro
                 onEdited: changed => macroViewModel.takeEdited(changed)
             }
@@ -177,10 +193,5 @@ Item {
 
     MacroExitDialog {
         viewModel: macroViewModel
-    }
-
-    MacroViewNotice {
-        id: notices
-        anchors.fill: parent
     }
 }

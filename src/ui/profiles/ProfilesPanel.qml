@@ -191,6 +191,8 @@ Item {
         property int position: -1
         title: { I18n.revision; return I18n.plain("export") }
         fileMode: FileDialog.SaveFile
+        // Qt's own file dialog keeps "Open" on its button in every mode.
+        acceptLabel: { I18n.revision; return I18n.plain("save") }
         nameFilters: ["JSON (*.json)"]
         defaultSuffix: "json"
         onAccepted: profiles.exportProfile(position, selectedFile)

@@ -34,7 +34,8 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: headerTitle.text
         Accessible.focusable: true
-        Accessible.onPressAction: header.backRequested()
+        // Not while a view or dialog covers the page (it is disabled then).
+        Accessible.onPressAction: if (backArea.enabled) header.backRequested()
         Keys.onReturnPressed: header.backRequested()
         Keys.onEnterPressed: header.backRequested()
         Keys.onSpacePressed: header.backRequested()

@@ -105,6 +105,14 @@ Rectangle {
         objectName: "macroViews"
         anchors.fill: parent
         session: page.session
+        covers: frame
+        onNotice: text => macroNotices.show(text)
+    }
+
+    // Over the views, and still there once a view has closed.
+    MacroViewNotice {
+        id: macroNotices
+        anchors.fill: parent
     }
 
     ToastOverlay {}

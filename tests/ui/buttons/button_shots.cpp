@@ -4,6 +4,7 @@
 
 #include "button_screen_helpers.h"
 #include "screen_shots.h"
+#include "window_queries.h"
 
 #include "device/sim/SimulatedMousePreset.h"
 
@@ -54,6 +55,17 @@ bool languageShots(const QString &folder, const QString &lang)
     ok = ok && QTest::qWaitFor([&] { return visibleNamed(ui, QStringLiteral("restoreDefaultButton")) != nullptr; }, 5000);
     ok = ok && save(QStringLiteral("buttons_restore_one"));
 
+    // The Macro tab with a few macros in its list.
+    if (pelmar::DeviceSession *session = pelmar::test::pageSession(ui)) {
+        pelmar::MacroList macros;
+        for (const char *name : {"Burst fire", "Reload", "Build wall", "Quick scope"}) {
+            pelmar::MacroRecord macro;
+            macro.name = QString::fromUtf8(name);
+            macro.type = 2;
+            macros.append(macro);
+        }
+        session->macro()->setMacroList(macros);
+    }
     ok = ok && clickNamed(ui, QStringLiteral("panelTab_recordMacro")) && save(QStringLiteral("buttons_panel_macro"));
     ok = ok && clickNamed(ui, QStringLiteral("restoreAllButton"))
         && QTest::qWaitFor([&] { return visibleNamed(ui, QStringLiteral("dialogReset")) != nullptr; }, 5000)

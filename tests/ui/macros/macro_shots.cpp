@@ -1,5 +1,6 @@
-// The "macros" pictures: the creation view on its three pages and the edit
-// view, in both languages.
+// The "macros" pictures: the creation view on its three pages, the edit
+// view with its reset confirmation, and a long recording scrolled to its
+// record button, in both languages.
 
 #include "macro_window.h"
 #include "screen_shots.h"
@@ -54,7 +55,27 @@ bool macroShots(const QString &folder)
         macros.viewModel->openEdit(0);
         macros.viewModel->save();
         shot(u"macros_edit"_s);
+        if (QQuickItem *reset = macros.inViews(u"macroReset"_s)) {
+            ui.click(reset);
+            shot(u"macros_reset_confirmation"_s);
+            QTest::keyClick(ui.window, Qt::Key_Escape);
+        }
         macros.viewModel->exit();
+
+        // 75 key taps recorded: about 300 actions, the list scrolled so that
+        // the newest ones and Pause show.
+        macros.viewModel->openCreation();
+        macros.viewModel->enterName(u"Long"_s);
+        macros.viewModel->chooseType(2);
+        pelmar::test::runFor(300);
+        if (QQuickItem *record = macros.inViews(u"recordButton"_s)) {
+            ui.click(record);
+            for (int tap = 0; tap < 75; ++tap)
+                QTest::keyClick(ui.window, Qt::Key_A);
+            shot(u"macros_long_recording"_s);
+            ui.click(record);
+        }
+        macros.viewModel->exitDirectly();
     }
     return ok;
 }
