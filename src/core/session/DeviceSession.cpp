@@ -135,17 +135,21 @@ void DeviceSession::setConnectedMouse(std::shared_ptr<ConnectedMouse> mouse)
 void DeviceSession::followOtherPrograms(ConnectedMouse &mouse)
 {
     // A write kept what another program had changed on the mouse meanwhile:
-    // the screens show what the mouse now holds.
+    // the screens, and the profile the mouse holds, take what it now holds.
     const QPointer<ConnectedMouse> source(&mouse);
     connect(&mouse, &ConnectedMouse::settingsMerged, this, [this, source](const MouseConfig &written) {
-        if (source == m_connectedMouse.get())
-            setMouseConfigInfo(written);
+        if (source != m_connectedMouse.get())
+            return;
+        setMouseConfigInfo(written);
+        m_profile->updateMouseConfig(m_profileIndex, written);
     });
     connect(&mouse, &ConnectedMouse::buttonsMerged, this, [this, source](const ButtonTable &written) {
         if (source != m_connectedMouse.get())
             return;
         const std::optional<ModelDefaults> defaults = loadDefaultConfig(source->productName().value_or(QString()));
-        setMouseKeys(defaults ? nameButtons(defaults->keys, written, m_macro->macroList()) : written);
+        const ButtonTable keys = defaults ? nameButtons(defaults->keys, written, m_macro->macroList()) : written;
+        setMouseKeys(keys);
+        m_profile->updateMouseKeys(m_profileIndex, keys);
     });
 }
 

@@ -283,6 +283,49 @@ private slots:
         QCOMPARE(stored->dpi_index, after.dpi_index);
         QCOMPARE(stored->report_rate, after.report_rate);
     }
+
+    // Another program changed the mouse after the page read it; the page's
+    // next write keeps that change, and so do its screens and the profile.
+    void anotherProgramsChangeReachesTheProfile()
+    {
+        MouseOnThePc pc;
+        QString error;
+        const QString memory = pc.data.filePath(QStringLiteral("mouse.json"));
+        QVERIFY2(pc.firmware->attachStorage(memory, &error), qPrintable(error));
+        std::unique_ptr<ProgramRun> run = pc.start();
+        run->link.setLockDirectory(pc.data.path());
+        DeviceSession &page = run->openPage();
+        QVERIFY(run->connected);
+        PerformanceModel performance;
+        performance.setFull(false);
+        performance.setSession(&page);
+        performance.toggleEsports(); // the mouse holds a block from here on
+        QVERIFY(pc.settle(page));
+
+        QTemporaryDir toolData;
+        sim::SimulatedBackend toolBackend;
+        sim::MouseFirmware *toolFirmware = toolBackend.addMouse(SimulatedMousePreset::dongle());
+        QVERIFY2(toolFirmware->attachStorage(memory, &error), qPrintable(error));
+        KeyValueStore toolStore(toolData.path());
+        HidRegistry toolRegistry(toolBackend, toolStore);
+        DeviceLinkContext toolLink(toolRegistry);
+        toolLink.setLockDirectory(pc.data.path());
+        const QList<HidDeviceInfo> found = toolRegistry.allMatchingDevices();
+        QCOMPARE(found.size(), 1);
+        ConnectedMouse tool(CommandChannel::create(toolLink, found.first().address));
+        std::optional<MouseConfig> toolConfig = QCoro::waitFor(tool.getMouseConfigInfo());
+        QVERIFY(toolConfig);
+        toolConfig->dpi1_value = 1500;
+        QCoro::waitFor(tool.setMouseConfigData(*toolConfig));
+
+        performance.toggleEsports();
+        QVERIFY(pc.settle(page));
+        QTRY_COMPARE(page.mouseConfigInfo()->dpi1_value, 1500);
+        const std::optional<MouseConfig> stored = page.profile()->profiles().at(page.profileIndex()).defaultConfig();
+        QVERIFY(stored);
+        QCOMPARE(stored->dpi1_value, 1500);
+        QCOMPARE(stored->highspeed_mode, page.mouseConfigInfo()->highspeed_mode);
+    }
 };
 
 QTEST_GUILESS_MAIN(ActiveProfileFlowsTest)
