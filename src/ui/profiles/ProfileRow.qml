@@ -4,8 +4,10 @@ import Pelmar
 
 // One profile of the list: its name (clicked or Enter/Space: activate) and
 // the "more" control with the row's menu. The active profile has the accent
-// bar, background and bold accent text.
-FocusScope {
+// bar, background and bold accent text. A plain item, not a focus scope: a
+// scope sends the focus Shift+Tab gives it on to the child that last had it,
+// so walking back from the tab bar never stopped on a row.
+Item {
     id: row
 
     property int position: 0
@@ -18,6 +20,13 @@ FocusScope {
     signal renameRequested()
     signal exportRequested()
     signal deleteRequested()
+
+    readonly property bool moreHasFocus: more.activeFocus
+
+    // The keyboard focus, on the row itself or on its "more" control.
+    function takeFocus(onMore) {
+        (onMore ? more : row).forceActiveFocus(Qt.TabFocusReason);
+    }
 
     objectName: "profileRow_" + position
     height: 64
@@ -104,7 +113,7 @@ FocusScope {
         onClicked: row.activated()
     }
 
-    AbstractButton {
+    ActionButton {
         id: more
         objectName: "profileMore"
         anchors.right: parent.right
@@ -112,11 +121,7 @@ FocusScope {
         anchors.verticalCenter: parent.verticalCenter
         width: 24
         height: 24
-        activeFocusOnTab: true
-        Accessible.role: Accessible.Button
-        Accessible.name: { I18n.revision; return I18n.plain("a11yProfileActions", { name: row.name }) }
-        Keys.onReturnPressed: menu.openFromKeyboard()
-        Keys.onEnterPressed: menu.openFromKeyboard()
+        accessibleName: { I18n.revision; return I18n.plain("a11yProfileActions", { name: row.name }) }
         Keys.onLeftPressed: row.forceActiveFocus()
         onClicked: menu.openFromKeyboard()
 

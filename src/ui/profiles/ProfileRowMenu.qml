@@ -90,16 +90,13 @@ Popup {
             onHoveredChanged: if (!hovered) menu.pointerLeft()
         }
 
-        component MenuEntry: MenuItem {
+        component MenuEntry: ActionMenuItem {
             id: entry
             width: 88
             height: 30
             activeFocusOnTab: true
-            Accessible.name: text
             font.family: Theme.fontFamily
             font.pixelSize: 12
-            Keys.onReturnPressed: if (enabled) clicked()
-            Keys.onEnterPressed: if (enabled) clicked()
             contentItem: Text {
                 text: entry.text
                 font: entry.font
@@ -127,7 +124,7 @@ Popup {
             text: { I18n.revision; return I18n.plain("rename") }
             enabled: !menu.firstRow
             KeyNavigation.down: exportItem
-            onClicked: { menu.close(); menu.renameRequested(); }
+            onTriggered: { menu.close(); menu.renameRequested(); }
         }
         MenuEntry {
             id: exportItem
@@ -135,7 +132,7 @@ Popup {
             text: { I18n.revision; return I18n.plain("export") }
             KeyNavigation.up: renameItem.enabled ? renameItem : null
             KeyNavigation.down: deleteItem.enabled ? deleteItem : null
-            onClicked: { menu.close(); menu.exportRequested(); }
+            onTriggered: { menu.close(); menu.exportRequested(); }
         }
         MenuEntry {
             id: deleteItem
@@ -143,7 +140,7 @@ Popup {
             text: { I18n.revision; return I18n.plain("delete") }
             enabled: !menu.firstRow
             KeyNavigation.up: exportItem
-            onClicked: { menu.close(); menu.deleteRequested(); }
+            onTriggered: { menu.close(); menu.deleteRequested(); }
         }
     }
 }
