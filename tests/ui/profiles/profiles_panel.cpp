@@ -302,8 +302,12 @@ private slots:
         QTRY_VERIFY(!visibleItem(ui, QStringLiteral("menuRename")));
 
         // The rename confirmation, dimmed while the name is taken.
-        QMetaObject::invokeMethod(ui.find(QStringLiteral("renameProfileDialog")), "openFor", Q_ARG(QVariant, 1),
-                                  Q_ARG(QVariant, QStringLiteral("P1")));
+        // The second row's Rename, pressed through the screen reader.
+        QMetaObject::invokeMethod(itemUnder(row(ui, 1), QStringLiteral("profileMore")), "clicked");
+        QTRY_VERIFY((renameItem = visibleItem(ui, QStringLiteral("menuRename"))));
+        QVERIFY(enabled(renameItem));
+        QAccessible::queryAccessibleInterface(renameItem)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = visibleItem(ui, QStringLiteral("renameNameField"))));
         QTRY_COMPARE(ui.window->activeFocusItem(), field);
