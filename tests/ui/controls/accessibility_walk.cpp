@@ -487,7 +487,12 @@ private slots:
                             QAccessible::setActive(true);
                             return QTest::qWaitFor([&] { return visibleItem(ui, QStringLiteral("menuExport")); });
                         },
-                        [&] { return walk.popupRoots(QStringLiteral("profileRowMenu")); }});
+                        // The open menu: the popup around its items.
+                        [&] {
+                            QQuickItem *item = visibleItem(ui, QStringLiteral("menuExport"));
+                            QQuickItem *popup = item && item->parentItem() ? item->parentItem()->parentItem() : nullptr;
+                            return popup ? QList<QQuickItem *>{popup} : QList<QQuickItem *>{};
+                        }});
         using Step = Walk::MacroStep;
         const auto macroView = [&](const QString &title, Step step, std::function<QList<QQuickItem *>()> roots) {
             screens.append({title, [&walk, step] { return walk.inMacroViews(step); }, roots});
