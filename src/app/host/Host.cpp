@@ -2,6 +2,7 @@
 
 #include "common/AppInfo.h"
 #include "common/Logging.h"
+#include "controls/AccessibleEnabledState.h"
 #include "demo/DemoMenu.h"
 #include "demo/DemoMouse.h"
 #include "focus/ActiveWindowSources.h"
@@ -47,6 +48,7 @@ Host::Host(const HostOptions &options, const Environment &environment, QObject *
     , m_batteryWatch(m_devices->registry(), m_devices->link())
 {
     I18nSingleton::setInstance(&m_language);
+    installAccessibleEnabledState();
     m_language.setTrayLanguageCommand([this](const QString &lang) { return updateTrayLanguage(lang); });
     StartupTrace::step("engine created");
 }

@@ -49,7 +49,7 @@ Rectangle {
                 id: tabRepeater
                 model: panel.tabKeys
 
-                delegate: AbstractButton {
+                delegate: ActionButton {
                     id: tab
                     required property string modelData
                     required property int index
@@ -57,16 +57,10 @@ Rectangle {
 
                     objectName: "panelTab_" + modelData
                     height: 32
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
                     text: { I18n.revision; return I18n.plain(modelData) }
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: text
                     Accessible.selected: chosen
                     Keys.onLeftPressed: panel.stepTab(index, -1)
                     Keys.onRightPressed: panel.stepTab(index, 1)
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     onClicked: panel.currentTab = index
 
                     contentItem: Text {

@@ -6,14 +6,13 @@ import Pelmar
 // click (or Enter/Space), takes a function dropped on it, and offers to
 // restore the button's factory action while the pointer is over it (or it has
 // the keyboard focus; Delete restores then).
-AbstractButton {
+ActionButton {
     id: hotspot
 
     required property int position
     required property bool selected
     // The record is off its factory action.
     required property bool restorable
-    required property string accessibleName
     signal dropped(string keyCode)
     signal restoreRequested()
 
@@ -23,14 +22,8 @@ AbstractButton {
     implicitWidth: label.implicitWidth + leftPadding + rightPadding
     leftPadding: 16
     rightPadding: 16
-    focusPolicy: Qt.StrongFocus
-    hoverEnabled: true
 
-    Accessible.role: Accessible.Button
-    Accessible.name: accessibleName
     Accessible.selected: selected
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
     Keys.onDeletePressed: {
         if (restorable)
             restoreRequested();
@@ -109,17 +102,14 @@ AbstractButton {
             border.color: "#3a3d42"
         }
 
-        contentItem: AbstractButton {
+        contentItem: ActionButton {
             id: restoreButton
             objectName: "restoreDefaultButton"
             text: { I18n.revision; return I18n.plain("restoreDefault") }
-            hoverEnabled: true
             padding: 4
             leftPadding: 8
             rightPadding: 8
             focusPolicy: Qt.NoFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: text
             HoverHandler { id: popoverHover }
             contentItem: Text {
                 text: restoreButton.text

@@ -65,7 +65,7 @@ Item {
                 onRestoreRequested: position => screenModel.restoreButton(position)
             }
 
-            Button {
+            ActionButton {
                 id: restoreAll
                 objectName: "restoreAllButton"
                 width: picture.width
@@ -73,9 +73,6 @@ Item {
                 enabled: screenModel.restoreAllEnabled
                 opacity: enabled ? 1 : 0.4
                 text: { I18n.revision; return I18n.plain("restAllDefault") }
-                Accessible.name: text
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: restoreAllDialog.open()
                 contentItem: Text {
                     text: restoreAll.text

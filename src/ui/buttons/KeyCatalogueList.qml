@@ -65,19 +65,14 @@ Item {
                     width: parent.width
                     spacing: 8
 
-                    AbstractButton {
+                    ActionButton {
                         id: header
                         objectName: "groupHeader"
                         width: parent.width
                         height: 36
                         text: { I18n.revision; return I18n.plain(group.modelData.name) }
-                        focusPolicy: Qt.StrongFocus
-                        Accessible.role: Accessible.Button
-                        Accessible.name: text
                         Accessible.checkable: true
                         Accessible.checked: group.open
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
                         onClicked: group.open = !group.open
 
                         contentItem: RowLayout {
@@ -112,7 +107,7 @@ Item {
                         Repeater {
                             model: group.modelData.rows
 
-                            delegate: AbstractButton {
+                            delegate: ActionButton {
                                 id: row
                                 required property var modelData
                                 required property int index
@@ -123,18 +118,13 @@ Item {
                                 width: list.twoColumnRows ? parent.width
                                                           : (parent.width - (list.columns - 1) * 6) / list.columns
                                 height: list.twoColumnRows ? 44 : 36
-                                hoverEnabled: true
-                                focusPolicy: Qt.StrongFocus
                                 text: {
                                     I18n.revision;
                                     return list.tab === ButtonScreenModel.KeyboardTab ? modelData.name : I18n.plain(modelData.name);
                                 }
                                 readonly property string descText: { I18n.revision; return modelData.desc ? I18n.plain(modelData.desc) : "" }
-                                Accessible.role: Accessible.Button
-                                Accessible.name: descText ? text + ", " + descText : text
+                                accessibleName: descText ? text + ", " + descText : text
                                 Accessible.selected: highlighted
-                                Keys.onReturnPressed: clicked()
-                                Keys.onEnterPressed: clicked()
                                 onClicked: list.model.chooseRow(list.tab, group.index, index)
 
                                 KeyCodeDragSource {

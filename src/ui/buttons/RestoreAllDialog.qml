@@ -41,7 +41,7 @@ Dialog {
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }
-        AbstractButton {
+        ActionButton {
             id: closeCross
             objectName: "dialogClose"
             anchors.right: parent.right
@@ -49,11 +49,7 @@ Dialog {
             anchors.verticalCenter: parent.verticalCenter
             width: 28
             height: 28
-            hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: { I18n.revision; return I18n.plain("a11yRestoreAllClose") }
-            Keys.onReturnPressed: clicked()
+            accessibleName: { I18n.revision; return I18n.plain("a11yRestoreAllClose") }
             onClicked: dialog.reject()
             contentItem: Text {
                 text: "\u2715"
@@ -102,14 +98,12 @@ Dialog {
             anchors.top: parent.top
             spacing: 12
 
-            Button {
+            ActionButton {
                 id: cancelButton
                 objectName: "dialogCancel"
                 width: 80
                 height: 40
                 text: { I18n.revision; return I18n.plain("cancel") }
-                Accessible.name: text
-                Keys.onReturnPressed: clicked()
                 onClicked: dialog.reject()
                 contentItem: Text {
                     text: cancelButton.text
@@ -125,14 +119,12 @@ Dialog {
                     border.color: cancelButton.visualFocus ? "#FF5019" : "#d7dee3"
                 }
             }
-            Button {
+            ActionButton {
                 id: resetButton
                 objectName: "dialogReset"
                 width: 80
                 height: 40
                 text: { I18n.revision; return I18n.plain("reset") }
-                Accessible.name: text
-                Keys.onReturnPressed: clicked()
                 onClicked: {
                     dialog.close();
                     dialog.resetConfirmed();

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Pelmar
 
 // A footer button of the settings page's dialogs: filled (the accent, or
-// another colour) or outlined. Enter and Return press it like Space does.
-Button {
+// another colour) or outlined.
+ActionButton {
     id: control
 
     property bool outline: false
@@ -15,10 +14,6 @@ Button {
     implicitHeight: 40
     font.family: Theme.fontFamily
     font.pixelSize: 16
-    Accessible.role: Accessible.Button
-    Accessible.name: text
-    Keys.onReturnPressed: if (enabled) clicked()
-    Keys.onEnterPressed: if (enabled) clicked()
 
     contentItem: Text {
         text: control.text

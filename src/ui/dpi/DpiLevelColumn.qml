@@ -26,20 +26,16 @@ Column {
     objectName: "dpiLevel" + position
     spacing: 8
 
-    RadioButton {
+    RadioChoice {
         id: radio
         objectName: "dpiRadio" + column.position
-        checkable: false
         checked: column.selected
         activeFocusOnTab: true
         text: column.selected ? (I18n.revision, I18n.plain("currentDpi")) : ""
         font.family: Theme.fontFamily
         font.pixelSize: 16
         font.weight: Font.Medium
-        Accessible.role: Accessible.RadioButton
-        Accessible.checkable: true
-        Accessible.checked: column.selected
-        Accessible.name: { I18n.revision; return I18n.plain("dpiLevelRadio", { level: column.position + 1 }) }
+        accessibleName: { I18n.revision; return I18n.plain("dpiLevelRadio", { level: column.position + 1 }) }
         contentItem: Text {
             leftPadding: radio.indicator.width + radio.spacing
             height: 20

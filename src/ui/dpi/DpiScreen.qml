@@ -25,12 +25,10 @@ Item {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
 
-            Button {
+            ActionButton {
                 id: restoreButton
                 objectName: "dpiRestoreButton"
                 text: { I18n.revision; return I18n.plain("restDefaultSetting") }
-                Accessible.role: Accessible.Button
-                Accessible.name: text
                 activeFocusOnTab: true
                 implicitWidth: Math.max(160, implicitContentWidth + leftPadding + rightPadding)
                 implicitHeight: 36

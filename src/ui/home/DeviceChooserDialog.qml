@@ -65,7 +65,8 @@ Popup {
             height: Math.min(contentHeight, 240)
             clip: true
             model: dialog.chooser
-            delegate: CheckDelegate {
+            delegate: ModelCheckBox {
+                id: row
                 required property int index
                 required property string productName
                 required property string vendorProduct
@@ -74,8 +75,11 @@ Popup {
                 objectName: "chooserRow_" + index
                 width: ListView.view.width
                 checked: chosen
+                text: productName.length > 0 ? productName : vendorProduct
+                Accessible.description: vendorProduct
                 onClicked: dialog.chooser.setChecked(index, !chosen)
                 contentItem: Column {
+                    leftPadding: row.indicator.width + row.spacing
                     Text {
                         text: productName.length > 0 ? productName : vendorProduct
                         textFormat: Text.PlainText
@@ -97,8 +101,11 @@ Popup {
             anchors.right: parent.right
             spacing: 10
 
-            Button {
+            DialogButton {
                 objectName: "chooserCancel"
+                implicitWidth: Math.max(80, implicitContentWidth + 32)
+                font.pixelSize: 14
+                outline: true
                 text: dialog.texts.cancel
                 onClicked: dialog.chooser.cancel()
             }

@@ -21,14 +21,14 @@ Menu {
 
     Repeater {
         model: menu.languages
-        delegate: MenuItem {
+        delegate: ActionMenuItem {
             required property var modelData
             objectName: "language_" + modelData.code
             width: 120
             text: modelData.label
-            checkable: true
             checked: I18n.lang === modelData.code
-            autoExclusive: true
+            Accessible.checkable: true
+            Accessible.checked: checked
             onTriggered: I18n.changeLanguage(modelData.code)
             contentItem: Text {
                 leftPadding: 22

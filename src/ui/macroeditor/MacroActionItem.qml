@@ -381,7 +381,7 @@ FocusScope {
             x: -width / 2
             y: box.y + (box.height - height) / 2
             turned: insertMenu.visible && !insertMenu.after
-            Accessible.name: { I18n.revision; return I18n.plain("a11yMacroInsertBefore") }
+            accessibleName: { I18n.revision; return I18n.plain("a11yMacroInsertBefore") }
             onClicked: item.openInsertMenu(false, plusBefore)
         }
         MacroInsertButton {
@@ -391,10 +391,10 @@ FocusScope {
             x: item.width - width / 2
             y: box.y + (box.height - height) / 2
             turned: insertMenu.visible && insertMenu.after
-            Accessible.name: { I18n.revision; return I18n.plain("a11yMacroInsertAfter") }
+            accessibleName: { I18n.revision; return I18n.plain("a11yMacroInsertAfter") }
             onClicked: item.openInsertMenu(true, plusAfter)
         }
-        AbstractButton {
+        ActionButton {
             id: removeButton
             objectName: "removeAction"
             visible: item.showControls && !boxArea.dragging
@@ -402,10 +402,8 @@ FocusScope {
             y: box.y - height / 2 + 2
             width: 16
             height: 16
-            hoverEnabled: true
             focusPolicy: Qt.NoFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: { I18n.revision; return I18n.plain("a11yMacroRemove") }
+            accessibleName: { I18n.revision; return I18n.plain("a11yMacroRemove") }
             onClicked: item.editorModel.removeAction(item.index)
             background: Rectangle { radius: 8; color: Qt.rgba(220 / 255, 38 / 255, 38 / 255, 1) }
             contentItem: Item {

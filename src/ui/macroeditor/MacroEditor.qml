@@ -134,21 +134,15 @@ Item {
 
             Item { Layout.fillWidth: true }
 
-            CheckBox {
+            ModelCheckBox {
                 id: standardDelayBox
                 objectName: "standardDelayBox"
                 checked: editorModel.standardDelayOn
                 enabled: !editor.recording
-                onToggled: editorModel.standardDelayOn = checked
+                onClicked: editorModel.standardDelayOn = !checked
                 text: { I18n.revision; return I18n.plain("standardDelay") }
-                Accessible.name: text
-                contentItem: Text {
-                    leftPadding: standardDelayBox.indicator.width + standardDelayBox.spacing
-                    text: standardDelayBox.text
-                    color: editor.recording ? editor.greyedText : Theme.text
-                    font.pixelSize: 14
-                    verticalAlignment: Text.AlignVCenter
-                }
+                font.pixelSize: 14
+                textColor: editor.recording ? editor.greyedText : Theme.text
             }
 
             TextField {

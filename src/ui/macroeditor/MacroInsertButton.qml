@@ -4,16 +4,14 @@ import Pelmar
 
 // The small "+" at either side of a macro action; it turns by 45 degrees
 // while its insert menu is open.
-AbstractButton {
+ActionButton {
     id: button
 
     property bool turned: false
 
     width: 18
     height: 18
-    hoverEnabled: true
     focusPolicy: Qt.NoFocus
-    Accessible.role: Accessible.Button
 
     background: Rectangle {
         radius: 9

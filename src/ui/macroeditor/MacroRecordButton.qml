@@ -4,7 +4,7 @@ import Pelmar
 
 // The macro editor's record button: Record / Resume while idle, Pause while
 // recording.
-AbstractButton {
+ActionButton {
     id: button
 
     property bool recording: false
@@ -12,17 +12,12 @@ AbstractButton {
 
     width: 140
     height: 56
-    activeFocusOnTab: true
     text: {
         I18n.revision;
         if (recording)
             return I18n.plain("stopRecording");
         return I18n.plain(empty ? "startRecording" : "continueRecording");
     }
-    Accessible.role: Accessible.Button
-    Accessible.name: text
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     background: Rectangle {
         radius: 8

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Pelmar
 
 // One square button of the macro editor's type row.
-AbstractButton {
+ActionButton {
     id: button
 
     required property int macroType
@@ -17,18 +17,16 @@ AbstractButton {
     objectName: "macroType_" + macroType
     width: 48
     height: 48
-    activeFocusOnTab: true
-    checkable: false
+    padding: 0
+    checked: chosen
     Accessible.checkable: true
     Accessible.checked: chosen
-    Accessible.name: { I18n.revision; return I18n.plain(titleKeys[macroType]) }
+    accessibleName: { I18n.revision; return I18n.plain(titleKeys[macroType]) }
     Accessible.description: { I18n.revision; return I18n.plain(tipKeys[macroType]) }
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     ToolTip.visible: hovered
     ToolTip.delay: 600
-    ToolTip.text: Accessible.name
+    ToolTip.text: accessibleName
 
     background: Rectangle {
         radius: 8

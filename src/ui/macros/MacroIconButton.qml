@@ -5,24 +5,17 @@ import Pelmar
 
 // A small single-colour icon that acts as a button, reachable with Tab and
 // pressed with Enter or Space like any button.
-AbstractButton {
+ActionButton {
     id: button
 
     property url iconSource
     property color iconColor: "white"
     property int iconSize: 20
 
-    Accessible.role: Accessible.Button
-    Accessible.name: text
-    activeFocusOnTab: true
-    hoverEnabled: true
     padding: 2
     implicitWidth: iconSize + leftPadding + rightPadding
     implicitHeight: iconSize + topPadding + bottomPadding
     display: AbstractButton.IconOnly
-
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     contentItem: IconImage {
         source: button.iconSource

@@ -41,13 +41,12 @@ Item {
             font.weight: Font.DemiBold
         }
 
-        Button {
+        ActionButton {
             id: createButton
             objectName: "newMacroButton"
             Layout.fillWidth: true
             enabled: macroTabModel.canCreate
             text: { I18n.revision; return I18n.plain("newMacro") }
-            Accessible.name: text
             icon.source: "../assets/svgs/macroview_plus.svg"
             icon.width: 16
             icon.height: 16
@@ -56,8 +55,6 @@ Item {
             font.pixelSize: 14
             padding: 8
             opacity: enabled ? 1 : 0.4
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: if (tab.views) tab.views.openCreation()
 
             contentItem: IconLabel {

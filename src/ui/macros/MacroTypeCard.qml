@@ -5,7 +5,7 @@ import Pelmar
 
 // One play mode on the type page: its icon in a box, its title and its
 // explanation. A click, Enter or Space chooses it.
-AbstractButton {
+ActionButton {
     id: card
 
     required property int macroType
@@ -16,14 +16,8 @@ AbstractButton {
     readonly property bool lit: hovered || visualFocus
 
     objectName: "macroTypeCard_" + macroType
-    hoverEnabled: true
-    activeFocusOnTab: true
     text: { I18n.revision; return I18n.plain(titleKey) }
-    Accessible.role: Accessible.Button
-    Accessible.name: text
     Accessible.description: { I18n.revision; return I18n.plain(tipKey) }
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     implicitWidth: Math.max(iconBox.width, tipText.width, titleText.implicitWidth)
     implicitHeight: column.implicitHeight

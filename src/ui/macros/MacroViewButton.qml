@@ -3,15 +3,13 @@ import QtQuick.Controls.Basic
 import Pelmar
 
 // A text button of the macro views: filled, or outlined on a given background.
-Button {
+ActionButton {
     id: button
 
     property color fillColor: "transparent"
     property color textColor: "white"
     property color borderColor: "white"
 
-    Accessible.name: text
-    hoverEnabled: true
     font.family: Theme.fontFamily
     font.pixelSize: 14
     leftPadding: 16
@@ -19,8 +17,6 @@ Button {
     topPadding: 8
     bottomPadding: 8
     opacity: enabled ? 1 : 0.4
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     contentItem: Text {
         text: button.text

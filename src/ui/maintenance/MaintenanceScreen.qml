@@ -50,12 +50,10 @@ Item {
                 title: { I18n.revision; return I18n.plain("restoreFactorySetting") }
                 tip: { I18n.revision; return I18n.plain("restoreFactoryTip") }
 
-                Button {
+                ActionButton {
                     id: restoreAction
                     objectName: "restoreButton"
                     text: { I18n.revision; return I18n.plain("factoryRecovery") }
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
                     Accessible.description: { I18n.revision; return I18n.plain("restoreFactoryTip") }
                     width: Math.min(implicitWidth, 160)
                     leftPadding: 16
@@ -64,8 +62,6 @@ Item {
                     bottomPadding: 8
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     contentItem: Text {
                         text: restoreAction.text
                         font: restoreAction.font

@@ -1,8 +1,6 @@
 list(APPEND PELMAR_UI_SCREEN_QML_FILES
     maintenance/MaintenanceScreen.qml
     maintenance/MaintenanceRow.qml
-    maintenance/RestoreDialog.qml
-    # The dialogs' footer button, shared with the profiles panel.
-    controls/DialogButton.qml)
+    maintenance/RestoreDialog.qml)
 list(APPEND PELMAR_UI_SCREEN_SOURCES
     maintenance/MaintenanceModel.h maintenance/MaintenanceModel.cpp)

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Pelmar
 
 // A row of radio options: [{ code, text }]. The chosen one is `chosen`; a
-// click asks for it and the panel decides. Left and Right move between them.
+// click (or a screen reader's Toggle) asks for it and the panel decides. Left and Right move between them.
 Row {
     id: options
 
@@ -18,21 +17,15 @@ Row {
     Repeater {
         id: repeater
         model: options.choices
-        delegate: RadioButton {
+        delegate: RadioChoice {
             id: radio
             required property var modelData
             required property int index
             objectName: options.name + "_" + modelData.code
-            checkable: false
             checked: options.chosen === modelData.code
-            activeFocusOnTab: true
             text: modelData.text
             font.family: Theme.fontFamily
             font.pixelSize: 13
-            Accessible.role: Accessible.RadioButton
-            Accessible.checkable: true
-            Accessible.checked: checked
-            Accessible.name: text
             contentItem: Text {
                 leftPadding: radio.indicator.width + radio.spacing
                 text: radio.text

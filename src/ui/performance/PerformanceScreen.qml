@@ -18,7 +18,12 @@ Item {
         contentHeight: loader.height + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // Shown whenever the panel is taller than the tab, so that the cards
+        // below the window's edge are seen to be there.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "performanceScrollBar"
+            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         Loader {
             id: loader
@@ -26,6 +31,11 @@ Item {
             width: flick.width - 24
             sourceComponent: screen.fullVariant ? fullPanel : basicPanel
         }
+    }
+
+    FocusScroller {
+        flickable: flick
+        margin: 12
     }
 
     Component {

@@ -48,18 +48,13 @@ Item {
         }
     }
 
-    Switch {
+    ChoiceButton {
         id: toggle
         objectName: "switch"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        checkable: false
         checked: row.on
-        activeFocusOnTab: true
-        Accessible.role: Accessible.CheckBox
-        Accessible.checkable: true
-        Accessible.checked: row.on
-        Accessible.name: row.title
+        accessibleName: row.title
         Accessible.description: row.description
         indicator: Rectangle {
             implicitWidth: 40

@@ -31,6 +31,18 @@ Column {
         readonly property real minimumValue: from
         readonly property real maximumValue: to
         Accessible.name: box.accessibleName
+        // A screen reader's step goes the way of an arrow key: one step,
+        // then the value is let go.
+        Accessible.onIncreaseAction: step(1)
+        Accessible.onDecreaseAction: step(-1)
+        function step(by) {
+            if (by > 0)
+                increase();
+            else
+                decrease();
+            box.dragged(Math.round(value));
+            box.released(Math.round(value));
+        }
         onMoved: box.dragged(Math.round(value))
         onCommitted: (released) => box.released(released)
         background: Rectangle {

@@ -54,7 +54,7 @@ Dialog {
             elide: Text.ElideRight
             horizontalAlignment: dialog.titleAlignment
         }
-        AbstractButton {
+        ActionButton {
             id: closeControl
             objectName: "dialogClose"
             visible: dialog.closeButton
@@ -64,10 +64,7 @@ Dialog {
             width: 28
             height: 28
             activeFocusOnTab: visible
-            Accessible.role: Accessible.Button
-            Accessible.name: { I18n.revision; return I18n.plain("a11yCloseDialog") }
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            accessibleName: { I18n.revision; return I18n.plain("a11yCloseDialog") }
             onClicked: dialog.close()
             contentItem: Text {
                 text: "\u2715"

@@ -5,8 +5,10 @@ import Pelmar
 // One profile of the list: its name (clicked or Enter/Space: activate) and
 // the "more" control with the row's menu; under the name, the applications it
 // is linked to, each with its remove control. The active profile has the accent
-// bar, background and bold accent text.
-FocusScope {
+// bar, background and bold accent text. A plain item, not a focus scope: a
+// scope sends the focus Shift+Tab gives it on to the child that last had it,
+// so walking back from the tab bar never stopped on a row.
+Item {
     id: row
 
     property int position: 0
@@ -22,6 +24,13 @@ FocusScope {
     signal deleteRequested()
     signal linkRequested()
     signal unlinkRequested(string application)
+
+    readonly property bool moreHasFocus: more.activeFocus
+
+    // The keyboard focus, on the row itself or on its "more" control.
+    function takeFocus(onMore) {
+        (onMore ? more : row).forceActiveFocus(Qt.TabFocusReason);
+    }
 
     objectName: "profileRow_" + position
     height: 64 + (links.length > 0 ? linkFlow.height + 8 : 0)
@@ -109,7 +118,7 @@ FocusScope {
         onClicked: row.activated()
     }
 
-    AbstractButton {
+    ActionButton {
         id: more
         objectName: "profileMore"
         anchors.right: parent.right
@@ -118,11 +127,7 @@ FocusScope {
         anchors.verticalCenterOffset: 32
         width: 24
         height: 24
-        activeFocusOnTab: true
-        Accessible.role: Accessible.Button
-        Accessible.name: { I18n.revision; return I18n.plain("a11yProfileActions", { name: row.name }) }
-        Keys.onReturnPressed: menu.openFromKeyboard()
-        Keys.onEnterPressed: menu.openFromKeyboard()
+        accessibleName: { I18n.revision; return I18n.plain("a11yProfileActions", { name: row.name }) }
         Keys.onLeftPressed: row.forceActiveFocus()
         onClicked: menu.openFromKeyboard()
 
@@ -195,7 +200,7 @@ FocusScope {
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                 }
-                AbstractButton {
+                ActionButton {
                     id: removeLink
                     objectName: "removeLink_" + chip.index
                     anchors.right: parent.right
@@ -204,10 +209,7 @@ FocusScope {
                     width: 18
                     height: 18
                     activeFocusOnTab: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: { I18n.revision; return I18n.plain("a11yRemoveLink", { app: chip.modelData }) }
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
+                    accessibleName: { I18n.revision; return I18n.plain("a11yRemoveLink", { app: chip.modelData }) }
                     onClicked: row.unlinkRequested(chip.modelData)
                     contentItem: Text {
                         text: "\u2715"

@@ -91,16 +91,13 @@ Popup {
             onHoveredChanged: if (!hovered) menu.pointerLeft()
         }
 
-        component MenuEntry: MenuItem {
+        component MenuEntry: ActionMenuItem {
             id: entry
             width: 88
             height: 30
             activeFocusOnTab: true
-            Accessible.name: text
             font.family: Theme.fontFamily
             font.pixelSize: 12
-            Keys.onReturnPressed: if (enabled) clicked()
-            Keys.onEnterPressed: if (enabled) clicked()
             contentItem: Text {
                 text: entry.text
                 font: entry.font
@@ -128,7 +125,7 @@ Popup {
             text: { I18n.revision; return I18n.plain("rename") }
             enabled: !menu.firstRow
             KeyNavigation.down: exportItem
-            onClicked: { menu.close(); menu.renameRequested(); }
+            onTriggered: { menu.close(); menu.renameRequested(); }
         }
         MenuEntry {
             id: exportItem
@@ -136,7 +133,7 @@ Popup {
             text: { I18n.revision; return I18n.plain("export") }
             KeyNavigation.up: renameItem.enabled ? renameItem : null
             KeyNavigation.down: deleteItem.enabled ? deleteItem : linkItem
-            onClicked: { menu.close(); menu.exportRequested(); }
+            onTriggered: { menu.close(); menu.exportRequested(); }
         }
         MenuEntry {
             id: deleteItem
@@ -145,7 +142,7 @@ Popup {
             enabled: !menu.firstRow
             KeyNavigation.up: exportItem
             KeyNavigation.down: linkItem
-            onClicked: { menu.close(); menu.deleteRequested(); }
+            onTriggered: { menu.close(); menu.deleteRequested(); }
         }
         MenuEntry {
             id: linkItem
@@ -153,7 +150,7 @@ Popup {
             width: 150
             text: { I18n.revision; return I18n.plain("linkToApplication") }
             KeyNavigation.up: deleteItem.enabled ? deleteItem : exportItem
-            onClicked: { menu.close(); menu.linkRequested(); }
+            onTriggered: { menu.close(); menu.linkRequested(); }
         }
     }
 }

@@ -25,6 +25,33 @@ Item {
             row.forceActiveFocus();
     }
 
+    // The rows are made anew whenever the list changes (activating a profile
+    // changes it twice). The row at the position that had the keyboard focus,
+    // or the last one when the list got shorter, takes it back, on the same
+    // part of the row, unless the focus went somewhere else meanwhile.
+    property var refocus: null
+
+    function restoreFocus() {
+        const wanted = refocus;
+        refocus = null;
+        if (!wanted || rowRepeater.count === 0 || !focusIsLost())
+            return;
+        rowRepeater.itemAt(Math.min(wanted.row, rowRepeater.count - 1)).takeFocus(wanted.onMore);
+    }
+
+    // Whether the focus fell back to one of the panel's ancestors (or to no
+    // item at all), as it does when the item holding it goes away.
+    function focusIsLost() {
+        const focused = Window.activeFocusItem;
+        if (!focused)
+            return true;
+        for (let item = panel.parent; item; item = item.parent) {
+            if (item === focused)
+                return true;
+        }
+        return false;
+    }
+
     function openExport(index) {
         exportDialog.position = index;
         exportDialog.currentFolder = profiles.suggestedExportFolder();
@@ -40,7 +67,7 @@ Item {
             width: parent.width
             height: 40 + 2 * 14
 
-            Button {
+            ActionButton {
                 id: createButton
                 objectName: "createProfileButton"
                 anchors.left: parent.left
@@ -50,16 +77,12 @@ Item {
                 height: 40
                 enabled: profiles.canAdd
                 text: { I18n.revision; return I18n.plain("createConfig") }
-                Accessible.role: Accessible.Button
-                Accessible.name: text
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 icon.source: "../assets/svgs/profile_plus.svg"
                 icon.width: 16
                 icon.height: 16
                 icon.color: "white"
-                Keys.onReturnPressed: if (enabled) clicked()
-                Keys.onEnterPressed: if (enabled) clicked()
                 contentItem: IconLabel {
                     spacing: 4
                     display: AbstractButton.TextBesideIcon
@@ -79,7 +102,7 @@ Item {
                 onClicked: createDialog.openEmpty()
             }
 
-            Button {
+            ActionButton {
                 id: importButton
                 objectName: "importProfileButton"
                 anchors.right: parent.right
@@ -89,16 +112,12 @@ Item {
                 height: 40
                 enabled: profiles.canAdd
                 text: { I18n.revision; return I18n.plain("import") }
-                Accessible.role: Accessible.Button
-                Accessible.name: text
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 icon.source: "../assets/svgs/profile_import.svg"
                 icon.width: 16
                 icon.height: 16
                 icon.color: "white"
-                Keys.onReturnPressed: if (enabled) clicked()
-                Keys.onEnterPressed: if (enabled) clicked()
                 contentItem: IconLabel {
                     spacing: 4
                     display: AbstractButton.TextBesideIcon
@@ -132,6 +151,12 @@ Item {
             Repeater {
                 id: rowRepeater
                 model: profiles.rows
+                onItemRemoved: (index, item) => {
+                    if ((item.activeFocus || item.moreHasFocus) && !panel.refocus) {
+                        panel.refocus = { row: index, onMore: item.moreHasFocus };
+                        Qt.callLater(panel.restoreFocus);
+                    }
+                }
                 delegate: ProfileRow {
                     required property var modelData
                     required property int index

@@ -5,6 +5,7 @@
 #include "performance/PerformanceModel.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(PelmarPlugin)
@@ -138,6 +139,88 @@ private slots:
         QCOMPARE(sleep->role(), QAccessible::Slider);
         QVERIFY(sleep->valueInterface());
         QCOMPARE(sleep->valueInterface()->currentValue().toInt(), model->sleepValue());
+    }
+
+    // At the window's own size the full panel is taller than the tab: it
+    // scrolls, shows its scroll bar, and a control that takes the keyboard
+    // focus below the edge is scrolled into view.
+    void focusedControlScrollsIntoView()
+    {
+        ScreenHarness ui;
+        sim::MouseFirmware *firmware = ui.addMouse(SimulatedMousePreset::full());
+        LOAD_SCREENS(ui);
+        QCOMPARE(ui.window->size(), QSize(1550, 810));
+        QVERIFY(test::openSettingsTab(ui, firmware, QStringLiteral("mouseconfig")));
+        QTRY_VERIFY(ui.find(QStringLiteral("performanceFull")));
+        QQuickItem *screen = ui.find(QStringLiteral("screen_mouseconfig"));
+        auto *flick = qobject_cast<QQuickItem *>(screen->childItems().value(0));
+        QVERIFY(flick && flick->inherits("QQuickFlickable"));
+        QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height());
+        QVERIFY(ui.find(QStringLiteral("performanceScrollBar"))->isVisible());
+        QCOMPARE(flick->property("contentY").toReal(), 0.0);
+
+        const auto shown = [&](QQuickItem *item) {
+            const QRectF area = item->mapRectToItem(flick, QRectF(0, 0, item->width(), item->height()));
+            return area.top() >= 0 && area.bottom() <= flick->height();
+        };
+        QQuickItem *reverse = ui.find(QStringLiteral("scroll_1"));
+        QVERIFY(!shown(reverse));
+        reverse->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(shown(reverse));
+        // And back up with Shift+Tab to the first control.
+        QQuickItem *sleep = ScreenHarness::findAllUnder(ui.find(QStringLiteral("sleepSlider")),
+                                                        QStringLiteral("valueSlider")).value(0);
+        sleep->forceActiveFocus(Qt::BacktabFocusReason);
+        QTRY_VERIFY(shown(sleep));
+    }
+
+    // A screen reader's Toggle or Press on a choice goes the way of a click:
+    // the mouse gets the setting, and the control shows what the mouse holds.
+    void accessibilityActionsWriteTheMouse_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Toggle on polling 250") << "polling_1" << QAccessibleActionInterface::toggleAction()
+                                               << "report_rate" << 1;
+        QTest::newRow("Press on polling 500") << "polling_2" << QAccessibleActionInterface::pressAction()
+                                              << "report_rate" << 2;
+        QTest::newRow("Toggle on never sleep") << "neverSleep" << QAccessibleActionInterface::toggleAction()
+                                               << "sleep_light" << 0;
+        QTest::newRow("Toggle on reverse scrolling") << "scroll_1" << QAccessibleActionInterface::toggleAction()
+                                                     << "scroll_flag" << 1;
+        QTest::newRow("Toggle on 2mm lift-off") << "liftOff_1" << QAccessibleActionInterface::toggleAction()
+                                                << "lod_value" << 2;
+    }
+
+    void accessibilityActionsWriteTheMouse()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, action);
+        QFETCH(QString, field);
+        QFETCH(int, expected);
+        ScreenHarness ui;
+        sim::MouseFirmware *firmware = ui.addMouse(SimulatedMousePreset::full());
+        LOAD_SCREENS(ui);
+        QVERIFY(test::openSettingsTab(ui, firmware, QStringLiteral("mouseconfig")));
+        QTRY_VERIFY(panelModel(ui) && panelModel(ui)->canWrite());
+
+        QQuickItem *item = ui.find(control);
+        QVERIFY(item);
+        QVERIFY(!item->property("checked").toBool());
+        QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(a11y && a11y->actionInterface());
+        QVERIFY(a11y->actionInterface()->actionNames().contains(action));
+        const qint64 frames = firmware->framesReceived();
+        a11y->actionInterface()->doAction(action);
+
+        const std::optional<MouseConfig> stored = test::readBackSettings(ui, firmware, frames + 1);
+        QVERIFY(stored);
+        const nlohmann::ordered_json written = stored->toJson();
+        QCOMPARE(written[field.toStdString()].get<int>(), expected);
+        QVERIFY(item->property("checked").toBool());
+        QVERIFY(a11y->state().checked);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "window_queries.h"
 
 #include "components/NotificationService.h"
+#include "controls/AccessibleEnabledState.h"
 #include "device/sim/FirmwareProtocol.h"
 #include "device/sim/SimulatedMousePreset.h"
 #include "device/sim/StoredSettings.h"
@@ -12,6 +13,7 @@
 #include "settings/SettingsPageModel.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +84,20 @@ QStringList storedNames(const ScreenHarness &ui)
     return names;
 }
 
+// Profiles P1, P2, ... after the onboard one, up to `count` in all.
+void fillTo(ProfileStore &store, int count)
+{
+    for (int i = 1; i < count; ++i)
+        store.createProfile(QStringLiteral("P%1").arg(i), 0);
+}
+
+// What a screen reader is told: the control is off.
+bool saysDisabled(QQuickItem *item)
+{
+    QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(item);
+    return a11y && a11y->state().disabled;
+}
+
 // Types `text` into the focused item, one key at a time.
 void typeText(QWindow *window, const QString &text)
 {
@@ -110,6 +126,8 @@ class ProfilesPanelTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { pelmar::installAccessibleEnabledState(); }
+
     void cleanup()
     {
         NotificationService::instance()->closeAll();
@@ -230,8 +248,7 @@ private slots:
         LOAD_SCREENS(ui);
         QVERIFY(openPage(ui));
         ProfileStore &store = *pageSession(ui)->profile();
-        for (int i = 1; i < 6; ++i)
-            store.createProfile(QStringLiteral("P%1").arg(i), 0);
+        fillTo(store, 6);
         QTRY_VERIFY(!ui.find(QStringLiteral("createProfileButton"))->isEnabled());
         QTRY_VERIFY(rowsLaidOut(ui, 6));
         QVERIFY(!ui.find(QStringLiteral("importProfileButton"))->isEnabled());
@@ -249,6 +266,121 @@ private slots:
         QTRY_VERIFY(ui.find(QStringLiteral("createProfileButton"))->isEnabled());
         QVERIFY(ui.find(QStringLiteral("importProfileButton"))->isEnabled());
         QCOMPARE(topToastTitle(), ui.i18n.plain(QStringLiteral("deleteSuccess")));
+    }
+
+    // A screen reader is told which controls are off, and pressing one
+    // through it does nothing.
+    void disabledControlsSayTheyAreDisabled()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        ProfileStore &store = *pageSession(ui)->profile();
+        fillTo(store, 6);
+        QTRY_VERIFY(rowsLaidOut(ui, 6));
+        const auto disabled = [](QQuickItem *item) { return saysDisabled(item); };
+        const auto enabled = [](QQuickItem *item) {
+            return QAccessible::queryAccessibleInterface(item) && !saysDisabled(item);
+        };
+
+        // Create and Import at six profiles.
+        QQuickItem *create = ui.find(QStringLiteral("createProfileButton"));
+        QTRY_VERIFY(disabled(create));
+        QVERIFY(disabled(ui.find(QStringLiteral("importProfileButton"))));
+        QAccessible::queryAccessibleInterface(create)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QVERIFY(!visibleItem(ui, QStringLiteral("createNameField")));
+        store.delProfile(5);
+        QTRY_VERIFY(enabled(create));
+        QVERIFY(enabled(ui.find(QStringLiteral("importProfileButton"))));
+
+        // The dimmed items of the first row's menu.
+        QMetaObject::invokeMethod(itemUnder(row(ui, 0), QStringLiteral("profileMore")), "clicked");
+        QQuickItem *renameItem = nullptr;
+        QTRY_VERIFY((renameItem = visibleItem(ui, QStringLiteral("menuRename"))));
+        QVERIFY(disabled(renameItem));
+        QVERIFY(disabled(visibleItem(ui, QStringLiteral("menuDelete"))));
+        QVERIFY(enabled(visibleItem(ui, QStringLiteral("menuExport"))));
+        QTest::keyClick(ui.window, Qt::Key_Escape);
+        QTRY_VERIFY(!visibleItem(ui, QStringLiteral("menuRename")));
+
+        // The rename confirmation, dimmed while the name is taken.
+        // The second row's Rename, pressed through the screen reader.
+        QMetaObject::invokeMethod(itemUnder(row(ui, 1), QStringLiteral("profileMore")), "clicked");
+        QTRY_VERIFY((renameItem = visibleItem(ui, QStringLiteral("menuRename"))));
+        QVERIFY(enabled(renameItem));
+        QAccessible::queryAccessibleInterface(renameItem)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = visibleItem(ui, QStringLiteral("renameNameField"))));
+        QTRY_COMPARE(ui.window->activeFocusItem(), field);
+        QQuickItem *confirm = ui.find(QStringLiteral("renameConfirm"));
+        QVERIFY(enabled(confirm));
+        QTest::keyClick(ui.window, Qt::Key_A, Qt::ControlModifier);
+        typeText(ui.window, QStringLiteral("P2"));
+        QVERIFY(disabled(confirm));
+        QAccessible::queryAccessibleInterface(confirm)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QVERIFY(visibleItem(ui, QStringLiteral("renameNameField")));
+        QCOMPARE(storedNames(ui).at(1), QStringLiteral("P1"));
+    }
+
+    // Enter or Space on a profile row activates it; the rows are made anew,
+    // and the focus stays on the row at that place.
+    void focusStaysOnTheActivatedRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void focusStaysOnTheActivatedRow()
+    {
+        QFETCH(int, key);
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        ProfileStore &store = *pageSession(ui)->profile();
+        store.createProfile(QStringLiteral("Work"), 0);
+        store.createProfile(QStringLiteral("Game"), 0);
+        QTRY_VERIFY(rowsLaidOut(ui, 3));
+
+        QQuickItem *before = row(ui, 1);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui.window, Qt::Key(key));
+        QTRY_COMPARE(pageSession(ui)->profileIndex(), 1);
+        QTRY_VERIFY(!panelModel(ui)->isBusy());
+        QTRY_VERIFY(itemUnder(row(ui, 1), QStringLiteral("activeBar"))->isVisible());
+        QTRY_COMPARE(ui.window->activeFocusItem(), row(ui, 1));
+        // The rows were made anew: the focus is on the new one.
+        QVERIFY(row(ui, 1) != before);
+
+        // Tab goes on from there: the row's "more" control, then the next row.
+        QTest::keyClick(ui.window, Qt::Key_Tab);
+        QCOMPARE(ui.window->activeFocusItem(), itemUnder(row(ui, 1), QStringLiteral("profileMore")));
+        QTest::keyClick(ui.window, Qt::Key_Tab);
+        QCOMPARE(ui.window->activeFocusItem(), row(ui, 2));
+    }
+
+    // Shift+Tab from the tab bar walks back through the profile rows.
+    void shiftTabFromTheTabBarReachesTheRows()
+    {
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        pageSession(ui)->profile()->createProfile(QStringLiteral("Work"), 0);
+        QTRY_VERIFY(rowsLaidOut(ui, 2));
+
+        ui.find(QStringLiteral("tab_mousekey"))->forceActiveFocus(Qt::TabFocusReason);
+        const QList<QQuickItem *> expected{itemUnder(row(ui, 1), QStringLiteral("profileMore")), row(ui, 1),
+                                           itemUnder(row(ui, 0), QStringLiteral("profileMore")), row(ui, 0)};
+        for (QQuickItem *next : expected) {
+            QTest::keyClick(ui.window, Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(ui.window->activeFocusItem(), next);
+        }
     }
 
     void badImportsChangeNothing_data()
@@ -276,8 +408,7 @@ private slots:
         LOAD_SCREENS(ui);
         QVERIFY(openPage(ui));
         ProfileStore &store = *pageSession(ui)->profile();
-        for (int i = 1; i < profiles; ++i)
-            store.createProfile(QStringLiteral("P%1").arg(i), 0);
+        fillTo(store, profiles);
         const QStringList before = storedNames(ui);
         const std::optional<QString> storedBefore = ui.store.getItem(store.storageKey());
 
