@@ -10,7 +10,10 @@ namespace pelmar {
 
 QString batteryToolTip(const QList<BatteryWatch::Mouse> &mice, const LanguageService &i18n)
 {
-    return QStringList{QLatin1String(AppInfo::productName), batteryLines(mice, i18n)}.join(QLatin1Char('\n'));
+    QStringList lines{QLatin1String(AppInfo::productName)};
+    if (const QString battery = batteryLines(mice, i18n); !battery.isEmpty())
+        lines.append(battery);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString batteryLines(const QList<BatteryWatch::Mouse> &mice, const LanguageService &i18n)

@@ -171,13 +171,15 @@ public:
             if (views->isOpen())
                 views->exitDirectly();
         }
-        QTest::qWaitFor([&] {
+        const bool closed = QTest::qWaitFor([&] {
             for (QObject *object : ui.window->findChildren<QObject *>()) {
                 if (object->inherits("QQuickPopup") && object->property("visible").toBool())
                     return false;
             }
             return true;
         }, 2000);
+        if (!closed)
+            qWarning("a popup stayed open; the next control starts from it");
     }
 
     bool atHome()
