@@ -18,6 +18,7 @@
 #include "performance/PerformanceModel.h"
 #include "session/DeviceSession.h"
 #include "storage/KeyValueStore.h"
+#include "SimulatedPc.h"
 
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
@@ -37,21 +38,14 @@ namespace {
 
 QTextStream out(stdout);
 
-struct Rig
+struct Rig : test::SimulatedPc
 {
-    QTemporaryDir dir;
-    sim::SimulatedBackend backend;
-    KeyValueStore storage{dir.path()};
-    HidRegistry registry{backend, storage};
-    DeviceLinkContext link{registry};
-    LanguageService i18n{storage};
     DeviceSession session{registry, link, storage, i18n};
     sim::MouseFirmware *firmware = nullptr;
 
     bool start(int latencyMs)
     {
         I18nSingleton::setInstance(&i18n);
-        i18n.setTrayLanguageCommand([](const QString &) { return true; });
         firmware = backend.addMouse(sim::SimulatedMousePreset::cable());
         registry.grant(backend.device(firmware));
         firmware->setReplyLatency(latencyMs);

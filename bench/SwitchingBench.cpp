@@ -23,6 +23,7 @@
 #include "session/ProfileLinks.h"
 #include "session/ProfileStore.h"
 #include "storage/KeyValueStore.h"
+#include "SimulatedPc.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -127,13 +128,8 @@ int main(int argc, char **argv)
     const int seconds = qMax(1, parser.value(secondsOption).toInt());
     const bool links = parser.isSet(linksOption);
 
-    QTemporaryDir dir;
-    sim::SimulatedBackend backend;
-    KeyValueStore storage(dir.path());
-    HidRegistry registry(backend, storage);
-    DeviceLinkContext link(registry);
-    LanguageService i18n(storage);
-    i18n.setTrayLanguageCommand([](const QString &) { return true; });
+    test::SimulatedPc pc;
+    auto &[dir, backend, storage, registry, link, i18n] = pc;
     sim::MouseFirmware *firmware = backend.addMouse(sim::SimulatedMousePreset::dongle());
     const QString deviceName = registry.registerDevice(backend.device(firmware)).productName.value_or(QString());
     registry.grant(backend.device(firmware));

@@ -9,6 +9,7 @@
 #include "device/sim/SimulatedMouse.h"
 #include "i18n/LanguageService.h"
 #include "session/DeviceSession.h"
+#include "SimulatedPc.h"
 #include "storage/KeyValueStore.h"
 
 #include <QCoro/QCoroTask>
@@ -20,23 +21,12 @@
 #include <memory>
 
 // A session over simulated mice, each granted, with its own empty storage.
-struct SessionRig
+struct SessionRig : pelmar::test::SimulatedPc
 {
-    QTemporaryDir dir;
-    pelmar::sim::SimulatedBackend backend;
-    pelmar::KeyValueStore storage{dir.path()};
-    pelmar::HidRegistry registry{backend, storage};
-    pelmar::DeviceLinkContext link{registry};
-    pelmar::LanguageService i18n{storage};
     std::unique_ptr<pelmar::DeviceSession> session =
         std::make_unique<pelmar::DeviceSession>(registry, link, storage, i18n);
 
-    explicit SessionRig(const QString &lang = pelmar::LanguageService::english)
-    {
-        // No tray here; the language still changes.
-        i18n.setTrayLanguageCommand([](const QString &) { return true; });
-        i18n.changeLanguage(lang);
-    }
+    explicit SessionRig(const QString &lang = pelmar::LanguageService::english) { i18n.changeLanguage(lang); }
 
     pelmar::sim::MouseFirmware *addMouse(const pelmar::sim::SimulatedMousePreset &preset)
     {

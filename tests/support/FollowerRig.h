@@ -15,6 +15,7 @@
 #include "session/ProfileLinks.h"
 #include "session/ProfileStore.h"
 #include "storage/KeyValueStore.h"
+#include "SimulatedPc.h"
 
 #include <QTemporaryDir>
 
@@ -77,25 +78,17 @@ inline const ActiveWindow browser{2005, QStringLiteral("browser"), QStringLitera
 // Profile 0 is the onboard profile (active), 1 "Game" is linked to the
 // executable game-bin and has DPI 1 = 400, 2 "Paint" is linked to the window
 // class krita and has DPI 1 = 1200.
-struct FollowerRig
+struct FollowerRig : SimulatedPc
 {
     static constexpr int gameDpi = 400;
     static constexpr int paintDpi = 1200;
 
-    QTemporaryDir dir;
-    sim::SimulatedBackend backend;
-    KeyValueStore storage{dir.path()};
-    HidRegistry registry{backend, storage};
-    DeviceLinkContext link{registry};
-    LanguageService i18n{storage};
     MouseSessions mice{registry, link, storage, i18n};
     FakeWindowSource source;
     ManualTimer *timer = new ManualTimer;
     ProfileFollower follower{source, mice, std::unique_ptr<FollowerTimer>(timer)};
     // Button-table and settings writes per mouse, in the order they came.
     QHash<sim::MouseFirmware *, QList<quint8>> writes;
-
-    FollowerRig() { i18n.setTrayLanguageCommand([](const QString &) { return true; }); }
 
     sim::MouseFirmware *addMouse(const sim::SimulatedMousePreset &preset, bool withProfiles = true)
     {
