@@ -6,6 +6,7 @@
 
 #include "buttons/button_screen_helpers.h"
 #include "macros/macro_window.h"
+#include "settings_tab.h"
 #include "window_queries.h"
 
 #include "components/NotificationService.h"
@@ -16,6 +17,7 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(PelmarPlugin)
@@ -70,6 +72,42 @@ QQuickItem *popupItemOf(QQuickItem *content)
     while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
         item = item->parentItem();
     return item;
+}
+
+// The part of `item` that the window shows: its place in the window, cut by
+// every clipping area it lies in.
+QRectF shownPart(const QQuickItem *item)
+{
+    QRectF shown = item->mapRectToScene(item->boundingRect());
+    for (const QQuickItem *area = item->parentItem(); area; area = area->parentItem()) {
+        if (area->clip())
+            shown &= area->mapRectToScene(area->boundingRect());
+    }
+    return shown & QRectF(QPointF(0, 0), item->window()->size());
+}
+
+// Whether the user sees the item: the whole of it, or a good piece of one
+// larger than what can show.
+bool seen(const QQuickItem *item)
+{
+    const QRectF shown = shownPart(item);
+    const QRectF whole = item->mapRectToScene(item->boundingRect());
+    const qreal enough = 24;
+    return !shown.isEmpty() && shown.width() >= std::min(whole.width(), enough)
+        && shown.height() >= std::min(whole.height(), enough);
+}
+
+// `turns` notches of a mouse wheel (120 eighths of a degree each; positive
+// scrolls down) over `at` in the window. Stamped on QTest's mouse clock, as
+// QTest's own mouse events are: Flickable measures the wheel's speed from
+// the time since the last pointer event.
+void wheel(QQuickWindow *window, QPointF at, int turns)
+{
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120 * turns), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QTest::lastMouseTimestamp += 500;
+    event.setTimestamp(ulong(QTest::lastMouseTimestamp));
+    QCoreApplication::sendEvent(window, &event);
 }
 
 enum class Gesture { Escape, AltLeft, BackButton };
@@ -253,6 +291,14 @@ private slots:
         QTRY_VERIFY(!editor->property("recording").toBool());
         QCOMPARE(macros.viewModel->workingMacro().actions.size(), 299);
 
+        // The wheel over the list scrolls it, both ways.
+        const qreal paused = scroller->property("contentY").toReal();
+        wheel(ui.window, area.center(), -3);
+        QTRY_VERIFY(scroller->property("contentY").toReal() < paused);
+        const qreal wheeledUp = scroller->property("contentY").toReal();
+        wheel(ui.window, area.center(), 2);
+        QTRY_VERIFY(scroller->property("contentY").toReal() > wheeledUp);
+
         // The first action, focused, comes into view; Tab walks on and each
         // action it reaches shows.
         QQuickItem *first = macros.inViews(QStringLiteral("macroAction_0"));
@@ -289,6 +335,61 @@ private slots:
         const sim::MacroImage image = mouse->macros();
         QVERIFY(image.entries.at(0).has_value());
         QCOMPARE(image.entries.at(0)->events.size(), 150);
+    }
+
+    // A window smaller than the page's layout scrolls the page: every control
+    // that Tab reaches on a tab is scrolled into sight, in both languages,
+    // and the wheel scrolls the page too.
+    void smallWindowShowsWhatHasFocus_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("language");
+        for (const QString &language : {QStringLiteral("zh_CN"), QStringLiteral("en_US")}) {
+            for (const QString &tab : tabKeys())
+                QTest::addRow("%s %s", qPrintable(tab), qPrintable(language)) << tab << language;
+        }
+    }
+
+    void smallWindowShowsWhatHasFocus()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, language);
+        ScreenHarness ui;
+        ui.i18n.changeLanguage(language);
+        sim::MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::cable());
+        QVERIFY(ui.load());
+        // The size the shell gives a window it knows nothing about.
+        ui.window->resize(800, 600);
+        QVERIFY(openSettingsTab(ui, mouse, tab));
+        QQuickItem *page = ui.find(QStringLiteral("pageScroller"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->property("interactive").toBool());
+
+        ui.find(QStringLiteral("settingsHeader"))->forceActiveFocus(Qt::TabFocusReason);
+        QSet<QQuickItem *> reached;
+        qreal furthestRight = 0;
+        for (int step = 0; step < 160; ++step) {
+            QTest::keyClick(ui.window, Qt::Key_Tab);
+            QVERIFY(QQuickTest::qWaitForPolish(ui.window));
+            QQuickItem *now = focused(ui);
+            QVERIFY(now);
+            QVERIFY2(seen(now), qPrintable(describe(now) + QStringLiteral(" \"") + ScreenHarness::textOf(now)
+                                           + QStringLiteral("\" after %1 Tabs").arg(step + 1)));
+            reached.insert(now);
+            furthestRight = std::max(furthestRight, page->property("contentX").toReal());
+        }
+        // The maintenance tab has the fewest: the page's ten.
+        QVERIFY2(reached.size() >= 10, qPrintable(QString::number(reached.size())));
+        // The tabs' right-hand parts lie past the window's right edge.
+        QVERIFY(furthestRight > 0);
+
+        // The wheel over the sidebar's heading scrolls the page.
+        page->setProperty("contentX", 0);
+        page->setProperty("contentY", 0);
+        QQuickItem *sidebar = ui.find(QStringLiteral("deviceSidebar"));
+        QVERIFY(sidebar);
+        wheel(ui.window, sidebar->mapToScene(QPointF(sidebar->width() / 2, 20)), 2);
+        QTRY_VERIFY(page->property("contentY").toReal() > 0);
     }
 
     // Clicks in the view's empty area are recorded even where a control of

@@ -1,14 +1,33 @@
 #include "components/FocusScroller.h"
 
+#include <QHash>
 #include <QKeyEvent>
 
 #include <algorithm>
 
 namespace pelmar {
 
+namespace {
+
+// Which scroller serves which flickable, so that an outer area can have the
+// areas inside it scroll first.
+QHash<QQuickItem *, FocusScroller *> &scrollerOf()
+{
+    static QHash<QQuickItem *, FocusScroller *> scrollers;
+    return scrollers;
+}
+
+} // namespace
+
 FocusScroller::FocusScroller(QObject *parent)
     : QObject(parent)
 {
+}
+
+FocusScroller::~FocusScroller()
+{
+    if (m_flickable && scrollerOf().value(m_flickable) == this)
+        scrollerOf().remove(m_flickable);
 }
 
 void FocusScroller::setFlickable(QQuickItem *flickable)
@@ -18,9 +37,16 @@ void FocusScroller::setFlickable(QQuickItem *flickable)
     if (m_flickable) {
         m_flickable->removeEventFilter(this);
         disconnect(m_flickable, nullptr, this, nullptr);
+        if (scrollerOf().value(m_flickable) == this)
+            scrollerOf().remove(m_flickable);
     }
     m_flickable = flickable;
     if (m_flickable) {
+        scrollerOf().insert(m_flickable, this);
+        connect(m_flickable, &QObject::destroyed, this, [this, flickable] {
+            if (scrollerOf().value(flickable) == this)
+                scrollerOf().remove(flickable);
+        });
         m_flickable->installEventFilter(this);
         connect(m_flickable, &QQuickItem::windowChanged, this, &FocusScroller::watchWindow);
     }
@@ -66,21 +92,42 @@ void FocusScroller::ensureVisible(QQuickItem *item)
     QQuickItem *inside = content();
     if (!item || !inside || !(inside == item || inside->isAncestorOf(item)))
         return;
+    // An area inside this one puts the item where it shows in that area
+    // first; only then is it known where this one has to scroll to.
+    for (QQuickItem *ancestor = item->parentItem(); ancestor && ancestor != m_flickable; ancestor = ancestor->parentItem()) {
+        FocusScroller *inner = scrollerOf().value(ancestor);
+        if (inner && inner != this) {
+            inner->ensureVisible(item);
+            break;
+        }
+    }
     const QRectF shown = item->mapRectToItem(inside, item->boundingRect());
-    const qreal top = m_flickable->property("contentY").toReal();
-    const qreal height = m_flickable->height();
-    if (shown.top() - m_margin < top || shown.height() + 2 * m_margin > height)
-        scrollTo(shown.top() - m_margin);
-    else if (shown.bottom() + m_margin > top + height)
-        scrollTo(shown.bottom() + m_margin - height);
+    scrollAxis("contentY", "originY", "contentHeight", m_flickable->height(), shown.top(), shown.bottom());
+    scrollAxis("contentX", "originX", "contentWidth", m_flickable->width(), shown.left(), shown.right());
+}
+
+void FocusScroller::scrollAxis(const char *position, const char *origin, const char *extent, qreal viewSize,
+                               qreal itemStart, qreal itemEnd)
+{
+    const qreal start = m_flickable->property(position).toReal();
+    if (itemStart - m_margin < start || (itemEnd - itemStart) + 2 * m_margin > viewSize)
+        scrollTo(position, origin, extent, viewSize, itemStart - m_margin);
+    else if (itemEnd + m_margin > start + viewSize)
+        scrollTo(position, origin, extent, viewSize, itemEnd + m_margin - viewSize);
 }
 
 void FocusScroller::scrollTo(qreal contentY)
 {
-    const qreal origin = m_flickable->property("originY").toReal();
-    const qreal contentHeight = m_flickable->property("contentHeight").toReal();
-    const qreal lowest = origin + std::max<qreal>(0, contentHeight - m_flickable->height());
-    m_flickable->setProperty("contentY", std::clamp(contentY, origin, lowest));
+    scrollTo("contentY", "originY", "contentHeight", m_flickable->height(), contentY);
+}
+
+void FocusScroller::scrollTo(const char *position, const char *origin, const char *extent, qreal viewSize, qreal to)
+{
+    const qreal first = m_flickable->property(origin).toReal();
+    const qreal last = first + std::max<qreal>(0, m_flickable->property(extent).toReal() - viewSize);
+    const qreal clamped = std::clamp(to, first, last);
+    if (!qFuzzyCompare(m_flickable->property(position).toReal() + 1, clamped + 1))
+        m_flickable->setProperty(position, clamped);
 }
 
 bool FocusScroller::eventFilter(QObject *watched, QEvent *event)

@@ -10,7 +10,8 @@ namespace pelmar {
 
 // Keeps what the keyboard works on in view inside a scrolling area: when the
 // focus moves to an item in the flickable's content (Tab, arrows, a new
-// item taking it), the flickable scrolls just enough to show it. Page Up,
+// item taking it), the flickable scrolls just enough to show it, in both
+// directions. Areas inside one another scroll innermost first. Page Up,
 // Page Down, Home and End that no item inside took scroll by a page or to
 // an end.
 //     Flickable {
@@ -28,6 +29,7 @@ class FocusScroller : public QObject
 
 public:
     explicit FocusScroller(QObject *parent = nullptr);
+    ~FocusScroller() override;
 
     QQuickItem *flickable() const { return m_flickable; }
     void setFlickable(QQuickItem *flickable);
@@ -49,6 +51,11 @@ private:
     void watchWindow();
     void followFocus();
     void scrollTo(qreal contentY);
+    void scrollTo(const char *position, const char *origin, const char *extent, qreal viewSize, qreal to);
+    // One direction of ensureVisible: scrolls just enough to show the span
+    // from itemStart to itemEnd, or its start when it is longer than the view.
+    void scrollAxis(const char *position, const char *origin, const char *extent, qreal viewSize, qreal itemStart,
+                    qreal itemEnd);
     QQuickItem *content() const;
 
     QPointer<QQuickItem> m_flickable;

@@ -200,6 +200,7 @@ Item {
             ScrollBar.vertical: ScrollBar {
                 id: scrollBar
                 objectName: "macroActionScrollBar"
+                Accessible.name: { I18n.revision; return I18n.plain("a11yScrollBarVertical") }
                 policy: actionScroller.contentHeight > actionScroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
 

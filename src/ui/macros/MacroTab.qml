@@ -100,7 +100,10 @@ Item {
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
             Accessible.name: { I18n.revision; return I18n.plain("a11yMacroList") }
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+                Accessible.name: { I18n.revision; return I18n.plain("a11yScrollBarVertical") }
+            }
 
             delegate: MacroRow {
                 tabModel: macroTabModel

@@ -22,6 +22,7 @@ Item {
         // below the window's edge are seen to be there.
         ScrollBar.vertical: ScrollBar {
             objectName: "performanceScrollBar"
+            Accessible.name: { I18n.revision; return I18n.plain("a11yScrollBarVertical") }
             policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Pelmar
 
@@ -21,6 +22,11 @@ Rectangle {
     color: "#211a31"
     clip: true
 
+    // The smallest size the header, sidebar and tabs lay out in; a smaller
+    // window scrolls the page instead of cutting it off.
+    readonly property int layoutMinimumWidth: 250 + 1030 + 2 * 12
+    readonly property int layoutMinimumHeight: 60 + 708
+
     SettingsPageModel {
         id: pageModel
         router: page.router
@@ -41,22 +47,51 @@ Rectangle {
         font.pixelSize: 16
     }
 
-    // Made on the first connection and kept for the life of the page, so the
-    // screens and the selected tab survive a reconnection.
-    Loader {
-        id: frame
-        objectName: "settingsFrame"
+    Flickable {
+        id: pageScroller
+        objectName: "pageScroller"
         anchors.fill: parent
-        active: false
         visible: page.connected
-        sourceComponent: frameComponent
-        Connections {
-            target: page
-            function onConnectedChanged() {
-                if (page.connected)
-                    frame.active = true;
+        contentWidth: Math.max(width, page.layoutMinimumWidth)
+        contentHeight: Math.max(height, page.layoutMinimumHeight)
+        // Only a window smaller than the layout scrolls; at any larger size
+        // a drag stays with the control under the pointer.
+        interactive: contentWidth > width || contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            objectName: "pageScrollBarVertical"
+            visible: size < 1
+            Accessible.name: { I18n.revision; return I18n.plain("a11yScrollBarVertical") }
+        }
+        ScrollBar.horizontal: ScrollBar {
+            objectName: "pageScrollBarHorizontal"
+            visible: size < 1
+            Accessible.name: { I18n.revision; return I18n.plain("a11yScrollBarHorizontal") }
+        }
+
+        // Made on the first connection and kept for the life of the page, so
+        // the screens and the selected tab survive a reconnection.
+        Loader {
+            id: frame
+            objectName: "settingsFrame"
+            width: pageScroller.contentWidth
+            height: pageScroller.contentHeight
+            active: false
+            sourceComponent: frameComponent
+            Connections {
+                target: page
+                function onConnectedChanged() {
+                    if (page.connected)
+                        frame.active = true;
+                }
             }
         }
+    }
+
+    FocusScroller {
+        flickable: pageScroller
+        margin: 12
     }
 
     Component {
@@ -105,7 +140,7 @@ Rectangle {
         objectName: "macroViews"
         anchors.fill: parent
         session: page.session
-        covers: frame
+        covers: pageScroller
         onNotice: text => macroNotices.show(text)
     }
 
