@@ -2,7 +2,7 @@
 
 #include "common/AppInfo.h"
 #include "common/Logging.h"
-#include "controls/AccessibleEnabledState.h"
+#include "controls/AccessibleQuickItems.h"
 #include "demo/DemoMenu.h"
 #include "demo/DemoMouse.h"
 #include "focus/ActiveWindowSources.h"
@@ -48,7 +48,7 @@ Host::Host(const HostOptions &options, const Environment &environment, QObject *
     , m_batteryWatch(m_devices->registry(), m_devices->link())
 {
     I18nSingleton::setInstance(&m_language);
-    installAccessibleEnabledState();
+    installAccessibleQuickItems();
     m_language.setTrayLanguageCommand([this](const QString &lang) { return updateTrayLanguage(lang); });
     StartupTrace::step("engine created");
 }

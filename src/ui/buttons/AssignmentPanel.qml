@@ -58,6 +58,7 @@ Rectangle {
                     objectName: "panelTab_" + modelData
                     height: 32
                     text: { I18n.revision; return I18n.plain(modelData) }
+                    accessibleRole: Accessible.PageTab
                     Accessible.selected: chosen
                     Keys.onLeftPressed: panel.stepTab(index, -1)
                     Keys.onRightPressed: panel.stepTab(index, 1)

@@ -1,4 +1,4 @@
-#include "controls/AccessibleEnabledState.h"
+#include "controls/AccessibleQuickItems.h"
 
 #include <QAccessible>
 #include <QList>
@@ -8,13 +8,14 @@
 namespace pelmar {
 namespace {
 
-// Qt Quick's own interface for one item, with the disabled state added. Every
-// other question goes to Qt Quick's interface unchanged, so its actions,
-// value, text and navigation are what the platform bridge gets.
-class EnabledStateAccessible final : public QAccessibleInterface
+// Qt Quick's own interface for one item, with the disabled state added and
+// the declared role put first. Every other question goes to Qt Quick's
+// interface unchanged, so its actions, value, text and navigation are what
+// the platform bridge gets.
+class QuickItemAccessible final : public QAccessibleInterface
 {
 public:
-    explicit EnabledStateAccessible(QAccessibleInterface *quick)
+    explicit QuickItemAccessible(QAccessibleInterface *quick)
         : m_quick(quick)
         , m_quickId(QAccessible::uniqueId(quick))
         , m_item(qobject_cast<QQuickItem *>(quick->object()))
@@ -29,7 +30,7 @@ public:
         });
     }
 
-    ~EnabledStateAccessible() override
+    ~QuickItemAccessible() override
     {
         QObject::disconnect(m_connection);
         // Qt Quick's interface stays in the cache under its own id; it goes
@@ -64,7 +65,11 @@ public:
     QString text(QAccessible::Text t) const override { return m_quick->text(t); }
     void setText(QAccessible::Text t, const QString &text) override { m_quick->setText(t, text); }
     QRect rect() const override { return m_quick->rect(); }
-    QAccessible::Role role() const override { return m_quick->role(); }
+    QAccessible::Role role() const override
+    {
+        const int declared = m_item ? m_item->property("accessibleRole").toInt() : 0;
+        return declared > 0 ? QAccessible::Role(declared) : m_quick->role();
+    }
     QColor foregroundColor() const override { return m_quick->foregroundColor(); }
     QColor backgroundColor() const override { return m_quick->backgroundColor(); }
     void *interface_cast(QAccessible::InterfaceType type) override { return m_quick->interface_cast(type); }
@@ -85,7 +90,7 @@ QList<const QObject *> &itemsInQuestion()
     return items;
 }
 
-QAccessibleInterface *enabledStateFactory(const QString &, QObject *object)
+QAccessibleInterface *quickItemFactory(const QString &, QObject *object)
 {
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item || itemsInQuestion().contains(object))
@@ -94,19 +99,19 @@ QAccessibleInterface *enabledStateFactory(const QString &, QObject *object)
     QAccessibleInterface *quick = QAccessible::queryAccessibleInterface(object);
     itemsInQuestion().removeOne(object);
     // Items that Qt Quick leaves out of the tree stay out.
-    return quick ? new EnabledStateAccessible(quick) : nullptr;
+    return quick ? new QuickItemAccessible(quick) : nullptr;
 }
 
 } // namespace
 
-void installAccessibleEnabledState()
+void installAccessibleQuickItems()
 {
     static bool installed = false;
     if (installed)
         return;
     installed = true;
     // Factories installed later are asked first.
-    QAccessible::installFactory(enabledStateFactory);
+    QAccessible::installFactory(quickItemFactory);
 }
 
 } // namespace pelmar

@@ -19,9 +19,12 @@ T.AbstractButton {
 
     // What a screen reader calls it. Types built on this one and their uses
     // set this rather than Accessible.name, so that the name is set at one
-    // level only. (Qt Quick 6.4 tells a screen reader the role of the
-    // control's template, a push button here, whatever Accessible.role says.)
+    // level only.
     property string accessibleName: text
+    // What a screen reader is told it is, when not a push button (a tab, a
+    // list row). Qt Quick 6.4 tells the template's role whatever
+    // Accessible.role says; the program's accessibility layer reads this.
+    property int accessibleRole: Accessible.NoRole
 
     Accessible.name: accessibleName
     Accessible.onPressAction: control.activate()

@@ -7,8 +7,8 @@ import Pelmar
 // it itself: a click, Space, Enter and a screen reader's Toggle or Press all
 // emit `clicked`, and the screen asks its model for the change there. Qt's
 // own check boxes answer Toggle by setting `checked` without a click, which
-// showed a choice that never reached the mouse. Built on the check box
-// template, whose role is what Qt Quick 6.4 tells a screen reader.
+// showed a choice that never reached the mouse. Not checkable, so Qt Quick
+// would call it a push button; it declares itself a check box.
 T.CheckBox {
     id: control
 
@@ -24,8 +24,10 @@ T.CheckBox {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
 
-    // Set this rather than Accessible.name (see ActionButton).
+    // Set these rather than Accessible.name and Accessible.role (see
+    // ActionButton).
     property string accessibleName: text
+    property int accessibleRole: Accessible.CheckBox
 
     Accessible.name: accessibleName
     Accessible.checkable: true

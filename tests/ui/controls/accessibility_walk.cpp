@@ -12,7 +12,7 @@
 #include "window_queries.h"
 
 #include "components/NotificationService.h"
-#include "controls/AccessibleEnabledState.h"
+#include "controls/AccessibleQuickItems.h"
 #include "device/sim/SimulatedMousePreset.h"
 #include "macros/MacroViewModel.h"
 #include "profiles/ProfilePanelModel.h"
@@ -418,7 +418,43 @@ class AccessibilityWalkTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installAccessibleEnabledState(); }
+    void initTestCase() { installAccessibleQuickItems(); }
+
+    // What a screen reader is told each kind of control is: the shared
+    // controls that the model owns (not checkable, so that Qt never ticks
+    // them itself) still say check box, and tabs built on buttons say tab.
+    void controlsSayWhatTheyAre_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<int>("role");
+        QTest::newRow("never-sleep box") << 2 << -1 << "neverSleep" << "" << int(QAccessible::CheckBox);
+        QTest::newRow("sensor switch") << 2 << -1 << "switch" << "sensorRipple" << int(QAccessible::CheckBox);
+        QTest::newRow("polling radio") << 2 << -1 << "polling_1" << "" << int(QAccessible::RadioButton);
+        QTest::newRow("settings tab") << 2 << -1 << "tab_mousedpi" << "" << int(QAccessible::PageTab);
+        QTest::newRow("assignment panel tab") << 0 << 2 << "panelTab_keyboardKey" << "" << int(QAccessible::PageTab);
+        QTest::newRow("button hotspot") << 0 << 2 << "hotspot_2" << "" << int(QAccessible::Button);
+        QTest::newRow("profile row") << 0 << -1 << "profileRow_1" << "" << int(QAccessible::ListItem);
+    }
+
+    void controlsSayWhatTheyAre()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, button);
+        QFETCH(QString, objectName);
+        QFETCH(QString, inside);
+        QFETCH(int, role);
+        Walk walk;
+        LOAD_SCREENS(walk.ui);
+        QAccessible::setActive(true);
+        QVERIFY(walk.onPage(tab, button));
+        QQuickItem *control = nullptr;
+        QTRY_VERIFY((control = inside.isEmpty() ? visibleItem(walk.ui, objectName)
+                                                : itemUnder(visibleItem(walk.ui, inside), objectName)));
+        QCOMPARE(int(accessibleRole(control)), role);
+    }
 
     void everyScreenOfTheFullMouse()
     {

@@ -2,7 +2,7 @@
 #include "window_queries.h"
 
 #include "components/NotificationService.h"
-#include "controls/AccessibleEnabledState.h"
+#include "controls/AccessibleQuickItems.h"
 #include "device/sim/FirmwareProtocol.h"
 #include "device/sim/SimulatedMousePreset.h"
 #include "device/sim/StoredSettings.h"
@@ -126,7 +126,7 @@ class ProfilesPanelTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { pelmar::installAccessibleEnabledState(); }
+    void initTestCase() { pelmar::installAccessibleQuickItems(); }
 
     void cleanup()
     {
