@@ -3,6 +3,8 @@
 # Installs nothing when everything is already there.
 #   --fuzz     also clang and its libFuzzer runtime, for scripts/fuzz.sh
 #   --package  also the tools that check the Debian package (tests/package)
+#   --atspi    also the accessibility bus and Python's client of it, for
+#              scripts/atspi-walk.sh
 #   --kernel   also qemu and busybox, and the Debian kernel package fetched
 #              (not installed) and unpacked into .cache/kernel, for
 #              scripts/test-kernel.sh
@@ -27,7 +29,8 @@ for option in "$@"; do
     case "$option" in
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
         --package) packages+=(lintian appstream desktop-file-utils dpkg-dev file) ;;
-        --kernel) packages+=(qemu-system-x86 busybox-static python3); fetch_kernel=true ;;
+        --atspi) packages+=(at-spi2-core python3-pyatspi dbus-x11) ;;
+        --kernel) packages+=(qemu-system-x86 busybox-static python3 udev); fetch_kernel=true ;;
         *) echo "deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done

@@ -118,7 +118,7 @@ void TestPelmarCtlDoctor::findings_data()
         << (MouseNode | LocalSeat) << 1
         << QStringList{denied,
                        QStringLiteral("problem: udev rule 70-pelmar.rules is not installed"), installLine,
-                       QStringLiteral("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"a8a4\", TAG+=\"uaccess\""),
+                       QStringLiteral("SUBSYSTEM==\"hidraw\", KERNELS==\"0003:A8A4:*\", TAG+=\"uaccess\""),
                        QStringLiteral("EOF"), applyLine}
         << QStringList{QStringLiteral("setfacl")};
     QTest::newRow("denied, rule installed, local seat")

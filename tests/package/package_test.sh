@@ -99,7 +99,7 @@ done
 # Software centres offer the package for exactly the mice the udev rule opens.
 step "modaliases match the udev rule"
 rule_vendors=$(grep -v '^#' "$work/tree/usr/lib/udev/rules.d/70-pelmar.rules" |
-    sed -n 's/.*ATTRS{idVendor}=="\([0-9a-fA-F]*\)".*/\1/p' | tr 'a-f' 'A-F' | sort -u)
+    sed -n 's/.*KERNELS=="0003:\([0-9a-fA-F]*\):.*/\1/p' | tr 'a-f' 'A-F' | sort -u)
 metainfo_vendors=$(sed -n 's|.*<modalias>usb:v\([0-9A-F]*\)p\*</modalias>.*|\1|p' \
     "$work/tree/usr/share/metainfo/$app_id.metainfo.xml" | sort -u)
 [[ -n "$rule_vendors" && "$rule_vendors" == "$metainfo_vendors" ]] ||
