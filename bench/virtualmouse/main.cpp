@@ -8,7 +8,8 @@
 // silent, slow, or unplugged after some commands. Commands on the control
 // FIFO act on it while it runs: "dpi" (the DPI button), "dpi-after N" (the
 // DPI button right after the Nth frame from now), "battery LEVEL CHARGING",
-// "silent 0|1", "unplug", "plug", "quit".
+// "silent 0|1", "latency MS" (every reply), "late-once MS" (the next reply
+// only comes this much later), "unplug", "plug", "quit".
 #include "UhidDevice.h"
 
 #include "device/sim/MouseFirmware.h"
@@ -154,6 +155,10 @@ void runControlLine(const QString &line, VirtualMouse &mouse, sim::MouseFirmware
         firmware.changeBattery(words.at(1).toInt(), words.at(2).toInt() != 0);
     } else if (command == QLatin1String("silent") && words.size() == 2) {
         firmware.setSilent(words.at(1).toInt() != 0);
+    } else if (command == QLatin1String("latency") && words.size() == 2) {
+        firmware.setReplyLatency(words.at(1).toInt());
+    } else if (command == QLatin1String("late-once") && words.size() == 2) {
+        firmware.delayNextReply(words.at(1).toInt());
     } else if (command == QLatin1String("unplug")) {
         mouse.unplug();
     } else if (command == QLatin1String("plug")) {

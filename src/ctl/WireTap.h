@@ -28,6 +28,7 @@ public:
     std::optional<QList<HidCollection>> collections() const override { return m_inner->collections(); }
     QString grantKey() const override { return m_inner->grantKey(); }
     QString lockKey() const override { return m_inner->lockKey(); }
+    bool sharesInputReports() const override { return m_inner->sharesInputReports(); }
     bool isOpen() const override { return m_inner->isOpen(); }
     bool open(QString *error) override { return m_inner->open(error); }
     bool sendReport(quint8 reportId, const QByteArray &data, QString *error) override;

@@ -19,6 +19,7 @@ import tempfile
 import time
 import traceback
 
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REPLY_TIMEOUT_S = 0.5
 # Long enough for a TCG guest to start a Qt program and run a command many
 # times over; a command that takes this long hangs.
@@ -353,6 +354,42 @@ class Suite:
         check(settings == expected, "the settings block ended as\n%s\nnot\n%s" % (settings, expected))
         check(json.loads(self.pelmarctl("--json", "buttons")[1]) == buttons, "the button table changed")
 
+    def test_late_reply_stays_with_its_program(self):
+        """A reply that comes after its command timed out is not taken by
+        another program's command: the program that timed out keeps the
+        mouse until the late reply has come. Every reply is 300 ms slow, so
+        the second program's command is still waiting when the first
+        program's reply, 300 ms later still, arrives."""
+        mouse = self.start_mouse(CABLE)
+        check(self.pelmarctl("set", "sleep_light=5")[0] == 0, "set failed")
+        self.control(mouse, "latency 300")
+        self.control(mouse, "late-once 300")
+        self.clear_frames(mouse)
+        environment = self.environment(self.path("data"))
+        first = subprocess.Popen([self.ctl, "--trace", "settings"], env=environment,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        wait_for("the first program's frame", lambda: len(self.frames(mouse)) >= 1)
+        second = subprocess.Popen([self.ctl, "--trace", "set", "dpi1_value=1234"], env=environment,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        first_out, first_err = first.communicate(timeout=HANG_S)
+        second_out, second_err = second.communicate(timeout=HANG_S)
+        check(first.returncode == 1 and "does not answer" in first_err,
+              "the first program's read should have timed out: %d %s" % (first.returncode, first_err))
+        check(second.returncode == 0, "the second program failed: %s" % second_err)
+        # Each reply the second program took answers the command it sent.
+        sent = None
+        for line in second_err.splitlines():
+            if line.startswith("> "):
+                sent = line.split()[3]
+            elif line.startswith("< ") and line != "< timeout" and sent is not None:
+                reply = line.split()
+                check(reply[1] == "aa" and reply[2] == sent,
+                      "the second program took %s as the reply to command %s:\n%s" % (line, sent, second_err))
+                sent = None
+        self.control(mouse, "latency 1")
+        settings = json.loads(self.pelmarctl("settings")[1])
+        check(settings["dpi1_value"] == 1234 and settings["sleep_light"] == 5, "settings ended as %s" % settings)
+
     def test_permission_denied(self):
         """A user who may not open the node is told why and how to fix it."""
         nodes = [n for n, _ in self.start_mouse(CABLE) and hidraw_nodes(CABLE["vendor"], CABLE["product"])]
@@ -371,6 +408,55 @@ class Suite:
         check("Permission denied" in out + err or "cannot be opened" in out + err or "permission" in (out + err).lower(),
               "doctor does not say the node cannot be opened: %r" % (out + err))
 
+    def test_udev_rule_tags_the_nodes(self):
+        """With the project's udev rule loaded by udevd, the mouse's hidraw
+        nodes carry the uaccess tag, which logind turns into an ACL for the
+        user at the seat. The guest has no logind, so the ACL itself is not
+        tested here. Uses the machine's running udevd where there is one,
+        else starts one for the test."""
+        udevd = "/lib/systemd/systemd-udevd"
+        check(os.path.exists(udevd) and shutil.which("udevadm"),
+              "udevd is missing (scripts/deps.sh --kernel installs udev)")
+        rules = "/run/udev/rules.d"
+        os.makedirs(rules, exist_ok=True)
+        rule = os.path.join(rules, "70-pelmar.rules")
+        shutil.copy(os.path.join(SOURCE_ROOT, "packaging/udev/70-pelmar.rules"), rule)
+        started = None
+        if subprocess.run(["udevadm", "control", "--ping"], capture_output=True).returncode != 0:
+            started = subprocess.Popen([udevd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for("udevd", lambda: subprocess.run(["udevadm", "control", "--ping"],
+                                                     capture_output=True).returncode == 0)
+        else:
+            subprocess.run(["udevadm", "control", "--reload"], check=True)
+        try:
+            for device in (CABLE, DONGLE):
+                self.start_mouse(device)
+            subprocess.run(["udevadm", "settle", "--timeout=30"], check=True)
+            for device in (CABLE, DONGLE):
+                nodes = hidraw_nodes(device["vendor"], device["product"])
+                check(nodes, "no nodes for %s" % device["name"])
+                for node, _ in nodes:
+                    info = subprocess.run(["udevadm", "info", "--query=property", "--name=" + node],
+                                          capture_output=True, text=True, check=True).stdout
+                    tags = [line.split("=", 1)[1] for line in info.splitlines() if line.startswith("TAGS=")]
+                    check(tags and ":uaccess:" in tags[0], "%s (%s) has no uaccess tag:\n%s"
+                          % (node, device["name"], info))
+            # Another vendor's device is left alone.
+            other = dict(CABLE, vendor=0x1234, name="Other Mouse")
+            self.start_mouse(other)
+            subprocess.run(["udevadm", "settle", "--timeout=30"], check=True)
+            for node, _ in hidraw_nodes(other["vendor"], other["product"]):
+                info = subprocess.run(["udevadm", "info", "--query=property", "--name=" + node],
+                                      capture_output=True, text=True, check=True).stdout
+                check(":uaccess:" not in info, "%s of another vendor got the uaccess tag" % node)
+        finally:
+            os.remove(rule)
+            if started is not None:
+                started.terminate()
+                started.wait(timeout=HANG_S)
+            else:
+                subprocess.run(["udevadm", "control", "--reload"])
+
     def test_bench(self):
         """Not a test: pelmar-bench's figures through the kernel, at 1 ms reply
         latency and at none. Run on its own (PELMAR_KERNEL_TESTS=bench)."""
@@ -385,7 +471,8 @@ class Suite:
             self.stop_mice()
 
     TESTS = ["list", "same_frames_as_simulated", "mouse_reports_reach_the_session", "silent_mouse",
-             "two_programs", "unplug_during_upload", "permission_denied"]
+             "two_programs", "late_reply_stays_with_its_program", "unplug_during_upload", "permission_denied",
+             "udev_rule_tags_the_nodes"]
 
 
 def main():

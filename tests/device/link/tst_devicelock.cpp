@@ -149,6 +149,31 @@ private slots:
         QVERIFY(!takenByOthers(lock));
     }
 
+    // An unanswered command's late reply is owed for a while; the next
+    // program to take the device learns until when, and a note older than
+    // that is in the past.
+    void lateReplyOwedTravelsInTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = QString::fromStdString(lockPathIn(dir));
+        auto lock = std::make_shared<DeviceLock>(path);
+        auto other = std::make_shared<DeviceLock>(path);
+        using namespace std::chrono;
+        {
+            DeviceLock::Hold hold = QCoro::waitFor(other->hold());
+            QVERIFY(other->lateReplyPossibleUntil() <= steady_clock::now()); // a new file owes nothing
+        }
+        const auto noted = steady_clock::now();
+        {
+            DeviceLock::Hold hold = QCoro::waitFor(lock->hold());
+            lock->noteLateReplyPossible(milliseconds(60000));
+        }
+        DeviceLock::Hold hold = QCoro::waitFor(other->hold());
+        const auto until = other->lateReplyPossibleUntil();
+        QVERIFY(until >= noted + milliseconds(59999));
+        QVERIFY(until <= steady_clock::now() + milliseconds(60000));
+    }
+
     void lockFileNamesTellDevicesApart()
     {
         const QString a = DeviceLock::filePathFor(QStringLiteral("/run"), QStringLiteral("/dev/hidraw3"));

@@ -43,6 +43,10 @@ public:
     // lock that keeps programs sharing it apart (DeviceLock); empty when no
     // other program can reach it.
     virtual QString lockKey() const { return {}; }
+    // Whether every program that has the device open gets each input report,
+    // replies to the others' commands included (hidraw, Windows HID), rather
+    // than its own replies only.
+    virtual bool sharesInputReports() const { return false; }
 
     virtual bool isOpen() const = 0;
     // Opens the device; on failure returns false and sets *error to a sentence a

@@ -44,6 +44,7 @@ public:
     QString grantKey() const override;
     // The node, which every program opens by the same path.
     QString lockKey() const override { return m_description.path; }
+    bool sharesInputReports() const override { return true; }
 
     bool isOpen() const override { return m_writeHandle != nullptr; }
     bool open(QString *error) override;

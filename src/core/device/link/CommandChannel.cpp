@@ -6,6 +6,10 @@
 #include "device/link/MouseProtocol.h"
 #include "device/link/PendingReply.h"
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
 namespace pelmar {
 
 namespace {
@@ -58,11 +62,21 @@ QCoro::Task<> drainQueue(std::shared_ptr<DeviceAddressState> state)
             state->lockTakeSeen = state->lock->timesTaken();
             // What came before answered another program: let every report
             // already on its way arrive, and none of it be taken as a reply.
-            if (state->lock->takenByOthersBefore())
+            // A command of that program that went unanswered may still be
+            // answered; that answer reaches this program too.
+            if (state->lock->takenByOthersBefore()) {
+                const auto owed = state->lock->lateReplyPossibleUntil() - std::chrono::steady_clock::now();
+                if (owed > std::chrono::steady_clock::duration::zero()) {
+                    qCDebug(lcChannel) << "waiting out the late reply owed to another program";
+                    co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(owed));
+                }
                 co_await state->handle->catchUp();
+            }
             state->handle->dropBufferedReports();
         }
         const QByteArray reply = co_await writeCommand(state, std::move(next.args));
+        if (reply.isEmpty() && state->handle->sharesInputReports())
+            state->lock->noteLateReplyPossible(protocol::replyTimeout);
         ++wrapper.finishedCount;
         next.res->settle(reply);
     }

@@ -16,6 +16,8 @@ constexpr qsizetype longestReadableKey = 64;
 // The lock file's counters.
 constexpr int writesSlot = 0;
 constexpr int takesSlot = 1;
+// Milliseconds of the steady clock until which a late reply may come.
+constexpr int lateReplySlot = 2;
 
 } // namespace
 
@@ -87,6 +89,8 @@ bool DeviceLock::tryTake()
             break;
         case FileLock::Result::Taken: {
             m_generation = m_file->readCounter(writesSlot);
+            m_lateReplyUntil = std::chrono::steady_clock::time_point(
+                std::chrono::milliseconds(m_file->readCounter(lateReplySlot)));
             const quint64 takes = m_file->readCounter(takesSlot);
             m_takenByOthers = !m_lastTakes || *m_lastTakes != takes;
             m_lastTakes = takes + 1;
@@ -105,6 +109,16 @@ void DeviceLock::noteWrite()
     ++m_generation;
     if (m_file && m_file->isLocked())
         m_file->writeCounter(writesSlot, m_generation);
+}
+
+void DeviceLock::noteLateReplyPossible(std::chrono::milliseconds window)
+{
+    using namespace std::chrono;
+    m_lateReplyUntil = steady_clock::now() + window;
+    if (m_file && m_file->isLocked()) {
+        const auto until = duration_cast<milliseconds>(m_lateReplyUntil.time_since_epoch()).count();
+        m_file->writeCounter(lateReplySlot, std::uint64_t(std::max<qint64>(until, 0)));
+    }
 }
 
 void DeviceLock::release()

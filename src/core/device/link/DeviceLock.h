@@ -73,6 +73,15 @@ public:
     bool takenByOthersBefore() const { return m_takenByOthers; }
     // Counts one write of this process to the mouse's memory; call while held.
     void noteWrite();
+    // A command of this program went unanswered on a device whose reports
+    // every program gets: the mouse may still answer it within `window`, and
+    // the next program to take the device must not take that answer as its
+    // own. Call while held.
+    void noteLateReplyPossible(std::chrono::milliseconds window);
+    // Until when (steady clock, which every process shares) a late reply to
+    // the last holder's unanswered command may still come; in the past when
+    // none is owed. Valid while held.
+    std::chrono::steady_clock::time_point lateReplyPossibleUntil() const { return m_lateReplyUntil; }
 
     QString filePath() const;
 
@@ -89,6 +98,7 @@ private:
     std::optional<quint64> m_lastTakes;
     bool m_takenByOthers = false;
     bool m_failureLogged = false;
+    std::chrono::steady_clock::time_point m_lateReplyUntil;
 };
 
 } // namespace pelmar

@@ -27,9 +27,9 @@ public:
     void unlock();
     bool isLocked() const { return m_locked; }
 
-    // The counters (slot 0 or 1), read and written only while the lock is
+    // The counters (slots 0 to 2), read and written only while the lock is
     // held; a file that holds none (new, or too short) reads as 0.
-    static constexpr int counterSlots = 2;
+    static constexpr int counterSlots = 3;
     std::uint64_t readCounter(int slot) const;
     bool writeCounter(int slot, std::uint64_t value);
 

@@ -64,6 +64,9 @@ public:
     // has been handed out (HidDevice::requestCatchUp), or after the reply
     // time-out at most.
     QCoro::Task<> catchUp();
+    // Whether every program with the device open gets its reports
+    // (HidDevice::sharesInputReports).
+    bool sharesInputReports() const { return m_hidDevice._device && m_hidDevice._device->sharesInputReports(); }
     // Drops every buffered report.
     void dropBufferedReports() { m_bufferedReports.clear(); }
     // Drops buffered reports that arrived before `time` (same clock as now()).

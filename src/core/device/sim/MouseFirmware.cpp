@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace pelmar::sim {
 namespace {
 
@@ -337,7 +339,7 @@ void MouseFirmware::reply(QByteArray data)
     }
     if (m_garbageReplies)
         data = noise();
-    post(data, m_replyLatencyMs + m_lateByMs);
+    post(data, m_replyLatencyMs + m_lateByMs + std::exchange(m_nextReplyDelayMs, 0));
 }
 
 void MouseFirmware::post(const QByteArray &data, int delayMs)

@@ -74,6 +74,8 @@ public:
     void setSilent(bool silent) { m_silent = silent; }
     // Every reply comes this much later than the latency.
     void setLateBy(int ms) { m_lateByMs = qMax(0, ms); }
+    // The next reply only comes this much later than the latency.
+    void delayNextReply(int ms) { m_nextReplyDelayMs = qMax(0, ms); }
     // Every reply is replaced by noise (never starting like a known report).
     void setGarbageReplies(bool garbage) { m_garbageReplies = garbage; }
     // The next `count` replies are lost; the commands still take effect.
@@ -140,6 +142,7 @@ private:
 
     int m_replyLatencyMs = defaultReplyLatencyMs;
     int m_lateByMs = 0;
+    int m_nextReplyDelayMs = 0;
     int m_repliesToDrop = 0;
     bool m_silent = false;
     bool m_garbageReplies = false;
