@@ -71,23 +71,55 @@ echo "\${PIPESTATUS[0]}" >/run/results/status
 GUEST
 cp "$work/guest-command" "$results/command"
 
-accel=tcg
-if [[ -w /dev/kvm ]]; then
-    accel=kvm
-fi
-echo "== booting the guest ($accel, 1 vCPU, 1 GB)"
+# Boots the guest with accelerator $1 and processor model $2; the console
+# goes to $work/console. With a boot limit ($3 seconds), gives up with
+# status 125 when the guest has not come up by then.
+run_guest() {
+    local accel=$1 cpu=$2 boot_limit=${3:-0}
+    echo "== booting the guest ($accel, 1 vCPU, 1 GB)"
+    : >"$work/console"
+    timeout --kill-after=10 "${PELMAR_KERNEL_TIMEOUT:-280}" qemu-system-x86_64 \
+        -machine q35,accel=$accel -cpu "$cpu" -smp 1 -m 1024 \
+        -kernel "$vmlinuz" -initrd "$work/initrd" \
+        -append "console=ttyS0 quiet panic=-1 loglevel=3" \
+        -nographic -no-reboot -nic none \
+        -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
+        -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
+        -fsdev local,id=results,path="$results",security_model=none \
+        -device virtio-9p-pci,fsdev=results,mount_tag=results \
+        </dev/null >"$work/console" 2>&1 &
+    local qemu=$!
+    if ((boot_limit > 0)); then
+        local waited=0
+        until grep -q "pelmar-guest: up" "$work/console" || ! kill -0 "$qemu" 2>/dev/null; do
+            if ((waited >= boot_limit * 10)); then
+                kill "$qemu" 2>/dev/null || true
+                wait "$qemu" 2>/dev/null || true
+                return 125
+            fi
+            sleep 0.1
+            ((waited += 1))
+        done
+    fi
+    wait "$qemu"
+}
+
 set +e
-timeout --kill-after=10 "${PELMAR_KERNEL_TIMEOUT:-280}" qemu-system-x86_64 \
-    -machine q35,accel=$accel -cpu max -smp 1 -m 1024 \
-    -kernel "$vmlinuz" -initrd "$work/initrd" \
-    -append "console=ttyS0 quiet panic=-1 loglevel=3" \
-    -nographic -no-reboot -nic none \
-    -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
-    -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
-    -fsdev local,id=results,path="$results",security_model=none \
-    -device virtio-9p-pci,fsdev=results,mount_tag=results \
-    </dev/null >"$work/console" 2>&1
-qemu_status=$?
+qemu_status=125
+# KVM where the machine offers it; a nested KVM can stop early in the boot,
+# and then the guest runs on TCG after all.
+if [[ -w /dev/kvm ]]; then
+    run_guest kvm host 60
+    qemu_status=$?
+    if ((qemu_status == 125)); then
+        echo "== the guest did not come up under KVM within 60 s; TCG instead"
+        rm -f "$results/status" "$results/output"
+    fi
+fi
+if ((qemu_status == 125)); then
+    run_guest tcg max
+    qemu_status=$?
+fi
 set -e
 
 if [[ ! -s "$results/status" ]]; then
