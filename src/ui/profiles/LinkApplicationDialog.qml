@@ -12,7 +12,7 @@ PanelDialog {
     required property ProfilePanelModel model
     property int position: -1
     property string profileName
-    property var applications: []
+    readonly property var applications: model.openApplications
 
     objectName: "linkApplicationDialog"
     width: Math.min(560, parent ? parent.width - 80 : 560)
@@ -20,10 +20,12 @@ PanelDialog {
     closeButton: true
     titleText: { I18n.revision; return I18n.plain("linkDialogTitle", { profile: dialog.profileName }) }
 
+    // The list may come after the dialog opened (the compositor is asked).
     function openFor(index, name) {
         position = index;
         profileName = name;
-        applications = model.followsApplications ? model.openApplications(index) : [];
+        if (model.followsApplications)
+            model.listOpenApplications(index);
         open();
     }
 
@@ -59,8 +61,12 @@ PanelDialog {
         Text {
             visible: dialog.model.followsApplications
             width: parent.width
-            text: { I18n.revision; return I18n.plain(dialog.applications.length > 0 ? "linkOpenApplications"
-                                                                                    : "linkNoOpenApplications") }
+            objectName: "openApplicationsState"
+            text: {
+                I18n.revision;
+                return I18n.plain(dialog.model.listingApplications ? "linkListingApplications"
+                                  : dialog.applications.length > 0 ? "linkOpenApplications" : "linkNoOpenApplications");
+            }
             textFormat: Text.PlainText
             color: "#A0AEC0"
             font.family: Theme.fontFamily
@@ -78,32 +84,68 @@ PanelDialog {
             Repeater {
                 id: appRepeater
                 model: dialog.applications
-                delegate: AbstractButton {
+                delegate: ActionButton {
                     id: appButton
                     required property var modelData
                     required property int index
                     objectName: "openApplication_" + index
                     width: parent.width
-                    height: 36
-                    activeFocusOnTab: true
-                    text: modelData.windowClass && modelData.windowClass !== modelData.label
-                          ? modelData.label + "  (" + modelData.windowClass + ")" : modelData.label
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
+                    height: 40
+                    leftPadding: 10
+                    rightPadding: 10
+                    // The desktop's name, and what the link holds where that says more.
+                    readonly property string detail: {
+                        const label = modelData.label;
+                        const windowClass = modelData.windowClass;
+                        const held = windowClass && windowClass.toLowerCase() !== label.toLowerCase()
+                                     ? label + ", " + windowClass : label;
+                        return held.toLowerCase() !== modelData.name.toLowerCase() ? held : "";
+                    }
+                    text: modelData.name
+                    accessibleName: {
+                        I18n.revision;
+                        return I18n.plain("a11yLinkApplication", { app: appButton.detail ? appButton.text + " ("
+                                                                                          + appButton.detail + ")"
+                                                                                        : appButton.text });
+                    }
                     Keys.onUpPressed: { const item = appRepeater.itemAt(index - 1); if (item) item.forceActiveFocus(); }
                     Keys.onDownPressed: { const item = appRepeater.itemAt(index + 1); if (item) item.forceActiveFocus(); }
                     onClicked: dialog.link(modelData.executable, modelData.windowClass)
-                    contentItem: Text {
-                        text: appButton.text
-                        textFormat: Text.PlainText
-                        color: "white"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                        verticalAlignment: Text.AlignVCenter
-                        leftPadding: 12
-                        elide: Text.ElideRight
+                    contentItem: Row {
+                        spacing: 10
+                        ApplicationIcon {
+                            objectName: "applicationIcon"
+                            width: 24
+                            height: 24
+                            anchors.verticalCenter: parent.verticalCenter
+                            source: appButton.modelData.icon
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            objectName: "applicationName"
+                            width: Math.min(implicitWidth, appButton.availableWidth - 34 - detailText.width)
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: appButton.text
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            elide: Text.ElideRight
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            id: detailText
+                            width: visible ? Math.min(implicitWidth, appButton.availableWidth * 0.45) : 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: appButton.detail !== ""
+                            text: "(" + appButton.detail + ")"
+                            textFormat: Text.PlainText
+                            color: "#A0AEC0"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            elide: Text.ElideRight
+                            Accessible.ignored: true
+                        }
                     }
                     background: Rectangle {
                         radius: 6

@@ -1,4 +1,6 @@
 pelmar_add_test(profiles_panel_model SOURCES profiles/tst_profilepanelmodel.cpp LIBS pelmar_ui LABELS core)
+target_compile_definitions(profiles_panel_model PRIVATE
+    DESKTOP_ENTRIES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/focus/desktop-entries")
 pelmar_add_test(profiles_panel SOURCES profiles/profiles_panel.cpp home_harness.h
                 LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest LABELS ui)
 target_sources(pelmar-screens PRIVATE profiles/profiles_shots.cpp)
