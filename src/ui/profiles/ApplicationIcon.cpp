@@ -25,6 +25,21 @@ QIcon pixmapsIcon(const QString &name)
     return {};
 }
 
+// The icon themes of the data folders the desktop entries came from. Some
+// platforms (offscreen, minimal) give Qt no icon folders at all.
+void addXdgIconFolders()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    const qsizetype before = paths.size();
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = folder + QStringLiteral("/icons");
+        if (!paths.contains(icons) && QFileInfo(icons).isDir())
+            paths.append(icons);
+    }
+    if (paths.size() != before)
+        QIcon::setThemeSearchPaths(paths);
+}
+
 } // namespace
 
 ApplicationIcon::ApplicationIcon(QQuickItem *parent)
@@ -44,6 +59,7 @@ QIcon ApplicationIcon::iconFor(const QString &source)
         // A file that is no picture.
         return icon.pixmap(16).isNull() ? QIcon() : icon;
     }
+    addXdgIconFolders();
     // A desktop without an icon theme setting (a bare X session) still has
     // the freedesktop fallback theme.
     if (QIcon::themeName().isEmpty())

@@ -34,6 +34,12 @@ PanelDialog {
             close();
     }
 
+    // The file the picker returned: linked and closed, or the model says why not.
+    function linkPicked(file) {
+        if (model.linkExecutable(position, file))
+            close();
+    }
+
     onOpened: {
         const first = appRepeater.itemAt(0);
         (first ? first : (chooseButton.visible ? chooseButton : cancelButton)).forceActiveFocus();
@@ -111,19 +117,23 @@ PanelDialog {
                     Keys.onUpPressed: { const item = appRepeater.itemAt(index - 1); if (item) item.forceActiveFocus(); }
                     Keys.onDownPressed: { const item = appRepeater.itemAt(index + 1); if (item) item.forceActiveFocus(); }
                     onClicked: dialog.link(modelData.executable, modelData.windowClass)
-                    contentItem: Row {
-                        spacing: 10
+                    contentItem: Item {
                         ApplicationIcon {
+                            id: appIcon
                             objectName: "applicationIcon"
                             width: 24
                             height: 24
+                            anchors.left: parent.left
                             anchors.verticalCenter: parent.verticalCenter
                             source: appButton.modelData.icon
                             Accessible.ignored: true
                         }
                         Text {
                             objectName: "applicationName"
-                            width: Math.min(implicitWidth, appButton.availableWidth - 34 - detailText.width)
+                            anchors.left: appIcon.right
+                            anchors.leftMargin: 10
+                            anchors.right: detailText.visible ? detailText.left : parent.right
+                            anchors.rightMargin: detailText.visible ? 8 : 0
                             anchors.verticalCenter: parent.verticalCenter
                             text: appButton.text
                             textFormat: Text.PlainText
@@ -133,9 +143,16 @@ PanelDialog {
                             elide: Text.ElideRight
                             Accessible.ignored: true
                         }
+                        TextMetrics {
+                            id: detailMetrics
+                            font: detailText.font
+                            text: detailText.text
+                        }
                         Text {
                             id: detailText
-                            width: visible ? Math.min(implicitWidth, appButton.availableWidth * 0.45) : 0
+                            objectName: "applicationDetail"
+                            width: Math.min(Math.ceil(detailMetrics.advanceWidth) + 1, parent.width * 0.45)
+                            anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             visible: appButton.detail !== ""
                             text: "(" + appButton.detail + ")"
@@ -181,6 +198,6 @@ PanelDialog {
         title: { I18n.revision; return I18n.plain("linkChooseExecutable") }
         fileMode: FileDialog.OpenFile
         currentFolder: "file:///usr/bin"
-        onAccepted: if (dialog.model.linkExecutable(dialog.position, selectedFile)) dialog.close()
+        onAccepted: dialog.linkPicked(selectedFile)
     }
 }

@@ -3,6 +3,8 @@ target_compile_definitions(profiles_panel_model PRIVATE
     DESKTOP_ENTRIES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/focus/desktop-entries")
 pelmar_add_test(profiles_panel SOURCES profiles/profiles_panel.cpp home_harness.h
                 LIBS pelmar_ui pelmar_uiplugin Qt6::QuickTest LABELS ui)
+target_compile_definitions(profiles_panel PRIVATE
+    DESKTOP_ENTRIES_FIXTURE="${PROJECT_SOURCE_DIR}/tests/focus/desktop-entries")
 target_sources(pelmar-screens PRIVATE profiles/profiles_shots.cpp)
 target_sources(pelmar-screens PRIVATE profiles/applinks_shots.cpp)
 pelmar_add_test(profiles_active_flows SOURCES profiles/tst_activeprofileflows.cpp LIBS pelmar_ui pelmar_sim LABELS core)
