@@ -179,7 +179,8 @@ PanelDialog {
         id: chooseButton
         objectName: "linkChooseExecutable"
         visible: dialog.model.followsApplications
-        implicitWidth: 200
+        // Room for the longer English text.
+        implicitWidth: Math.max(200, implicitContentWidth + 48)
         text: { I18n.revision; return I18n.plain("linkChooseExecutable") }
         onClicked: executableDialog.open()
     }
