@@ -9,7 +9,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <utility>
 

@@ -22,17 +22,11 @@ using pelmar::test::runFor;
 
 constexpr QSize shotSize(560, 280);
 
+// What the X server shows in the top left corner: the backdrop and the menus.
 bool saveScreen(const QString &folder, const QString &name)
 {
-    QTextStream out(stdout);
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, shotSize.width(), shotSize.height()).toImage();
-    const QString path = QDir(folder).filePath(name);
-    if (image.isNull() || !image.save(path)) {
-        out << "could not save " << path << Qt::endl;
-        return false;
-    }
-    out << "wrote " << path << " (" << image.width() << "x" << image.height() << ")" << Qt::endl;
-    return true;
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, shotSize.width(), shotSize.height());
+    return pelmar::test::saveImage(screen.toImage(), folder, name);
 }
 
 bool trayShot(const QString &folder, const QString &lang)
