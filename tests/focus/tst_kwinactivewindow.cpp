@@ -4,6 +4,8 @@
 // calls over the bus, as KWin does.
 #include "focus/KWinActiveWindowSource.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -30,6 +32,9 @@ class Workspace6 : public QObject
 
 public:
     QVariant active;
+    QVariantList windows;
+
+    Q_INVOKABLE QVariantList windowList() const { return windows; }
 
 signals:
     void windowActivated(const QVariant &window);
@@ -42,6 +47,9 @@ class Workspace5 : public QObject
 
 public:
     QVariant active;
+    QVariantList windows;
+
+    Q_INVOKABLE QVariantList clientList() const { return windows; }
 
 signals:
     void clientActivated(const QVariant &window);
@@ -115,6 +123,13 @@ public:
     {
         m_workspace->setProperty(m_kwin6 ? "activeWindow" : "activeClient", window);
     }
+    void setWindows(const QVariantList &windows)
+    {
+        if (m_kwin6)
+            static_cast<Workspace6 *>(m_workspace.get())->windows = windows;
+        else
+            static_cast<Workspace5 *>(m_workspace.get())->windows = windows;
+    }
     void activate(const QVariant &window)
     {
         if (m_kwin6)
@@ -127,6 +142,7 @@ public:
     QStringList unloaded;
     QString scriptText;
     QJSValue lastResult;
+    int runs = 0;
 
 public slots:
     Q_SCRIPTABLE int loadScript(const QString &path, const QString &pluginName)
@@ -140,11 +156,17 @@ public slots:
         m_pluginName = pluginName;
         auto *script = new StandInScript;
         script->setParent(this);
-        script->onRun = [this] { lastResult = m_engine.evaluate(scriptText); };
-        const QString path5 = QStringLiteral("/7");
-        const QString path6 = QStringLiteral("/Scripting/Script7");
+        const QString text = scriptText;
+        script->onRun = [this, text] {
+            lastResult = m_engine.evaluate(text);
+            ++runs;
+        };
+        // Every script loaded gets a number of its own, as in KWin.
+        const int id = m_nextId++;
+        const QString path5 = QLatin1Char('/') + QString::number(id);
+        const QString path6 = QStringLiteral("/Scripting/Script") + QString::number(id);
         m_bus.registerObject(m_kwin6 ? path6 : path5, script, QDBusConnection::ExportScriptableSlots);
-        return 7;
+        return id;
     }
     Q_SCRIPTABLE bool unloadScript(const QString &pluginName)
     {
@@ -159,6 +181,7 @@ private:
     DBusBridge m_bridge;
     QJSEngine m_engine;
     QString m_pluginName;
+    int m_nextId = 7;
 };
 
 } // namespace
@@ -172,6 +195,8 @@ private slots:
     void cleanupTestCase();
     void followsKWin_data();
     void followsKWin();
+    void listsOpenWindows_data();
+    void listsOpenWindows();
     void refusedScriptIsReported();
     void scriptQuotesItsTarget();
 
@@ -255,6 +280,67 @@ void TestKWinActiveWindow::followsKWin()
     kwinBus.unregisterObject(KWinActiveWindowSource::scriptingPath);
 }
 
+void TestKWinActiveWindow::listsOpenWindows_data()
+{
+    followsKWin_data();
+}
+
+void TestKWinActiveWindow::listsOpenWindows()
+{
+    QFETCH(bool, kwin6);
+    const QString suffix = QString::number(++m_connections);
+    QDBusConnection kwinBus = connection(QStringLiteral("kwin") + suffix);
+    QDBusConnection ourBus = connection(QStringLiteral("pelmar") + suffix);
+    StandInKWin kwin(kwinBus, kwin6);
+    QVERIFY(kwinBus.registerObject(KWinActiveWindowSource::scriptingPath, &kwin, QDBusConnection::ExportScriptableSlots));
+    QVERIFY(kwinBus.registerService(KWinActiveWindowSource::kwinService));
+
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    const QString ownExecutable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QVariantMap panel = window(ownPid, QStringLiteral("plasmashell"));
+    panel.insert(QStringLiteral("normalWindow"), false);
+    QVariantMap switcher = window(ownPid, QStringLiteral("switcher"));
+    switcher.insert(QStringLiteral("normalWindow"), true);
+    switcher.insert(QStringLiteral("skipTaskbar"), true);
+    QVariantMap editor = window(ownPid, QStringLiteral("krita"));
+    editor.insert(QStringLiteral("normalWindow"), true);
+    // Two windows of one application, a panel, a window off the task bar,
+    // one with no process and no class, and another application.
+    kwin.setWindows({window(ownPid, QStringLiteral("tests")), window(ownPid, QStringLiteral("tests")), panel, switcher,
+                     window(0, QString()), editor});
+
+    KWinActiveWindowSource source(ourBus);
+    // Before it is started nothing can answer.
+    QVERIFY(QCoro::waitFor(source.openWindows()).isEmpty());
+    QSignalSpy loaded(&source, &KWinActiveWindowSource::loadFinished);
+    QVERIFY(source.start());
+    QTRY_COMPARE(loaded.size(), 1);
+    const int runsBefore = kwin.runs;
+
+    const QList<ActiveWindow> windows = QCoro::waitFor(source.openWindows());
+    QVERIFY2(!kwin.lastResult.isError(), qPrintable(kwin.lastResult.toString()));
+    QCOMPARE(kwin.runs, runsBefore + 1);
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(windows.at(0), (ActiveWindow{ownPid, ownExecutable, QStringLiteral("tests")}));
+    QCOMPARE(windows.at(1), (ActiveWindow{ownPid, ownExecutable, QStringLiteral("krita")}));
+    // The one-shot script is taken away again (after the copy a crash could have left).
+    QTRY_COMPARE(kwin.unloaded.count(KWinActiveWindowSource::listPluginName), 2);
+
+    // Asked again, the list is read afresh; a question asked while one is in flight gets its answer too.
+    kwin.setWindows({editor});
+    auto first = source.openWindows();
+    auto second = source.openWindows();
+    const QList<ActiveWindow> firstAnswer = QCoro::waitFor(std::move(first));
+    const QList<ActiveWindow> secondAnswer = QCoro::waitFor(std::move(second));
+    QCOMPARE(firstAnswer, (QList<ActiveWindow>{{ownPid, ownExecutable, QStringLiteral("krita")}}));
+    QCOMPARE(secondAnswer, firstAnswer);
+    // KWin loads a script name once, so the second question waited for the first's script.
+    QCOMPARE(kwin.runs, runsBefore + 2);
+
+    kwinBus.unregisterService(KWinActiveWindowSource::kwinService);
+    kwinBus.unregisterObject(KWinActiveWindowSource::scriptingPath);
+}
+
 void TestKWinActiveWindow::refusedScriptIsReported()
 {
     const QString suffix = QString::number(++m_connections);
@@ -271,20 +357,24 @@ void TestKWinActiveWindow::refusedScriptIsReported()
     QTRY_COMPARE(loaded.size(), 1);
     QVERIFY(!loaded.at(0).at(0).toBool());
     QVERIFY(!source.current().isKnown());
+    // Nor is there a list of windows, and the question does not wait for one.
+    QVERIFY(QCoro::waitFor(source.openWindows()).isEmpty());
     kwinBus.unregisterService(KWinActiveWindowSource::kwinService);
     kwinBus.unregisterObject(KWinActiveWindowSource::scriptingPath);
 }
 
 void TestKWinActiveWindow::scriptQuotesItsTarget()
 {
-    // A bus name is put into the script as a JavaScript string, whatever it holds.
-    const QString script = KWinActiveWindowSource::script(QStringLiteral(":1.5\"); evil(\""));
-    QVERIFY(script.contains(QStringLiteral("\":1.5\\\"); evil(\\\"\"")));
-    QJSEngine engine;
-    // The script parses.
-    QJSValue parsed = engine.evaluate(QStringLiteral("(function(){ var workspace = {}; var f = function(){") + script
-                                      + QStringLiteral("}; return typeof f; })()"));
-    QCOMPARE(parsed.toString(), QStringLiteral("function"));
+    // A bus name is put into the scripts as a JavaScript string, whatever it holds.
+    const QString service = QStringLiteral(":1.5\"); evil(\"");
+    for (const QString &script : {KWinActiveWindowSource::script(service), KWinActiveWindowSource::listScript(service, service)}) {
+        QVERIFY(script.contains(QStringLiteral("\":1.5\\\"); evil(\\\"\"")));
+        QJSEngine engine;
+        // The script parses.
+        QJSValue parsed = engine.evaluate(QStringLiteral("(function(){ var workspace = {}; var f = function(){") + script
+                                          + QStringLiteral("}; return typeof f; })()"));
+        QCOMPARE(parsed.toString(), QStringLiteral("function"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKWinActiveWindow)

@@ -6,6 +6,8 @@
 #include "device/sim/SimulatedMousePreset.h"
 #include "focus/X11ActiveWindowSource.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -150,6 +152,17 @@ void TestX11ActiveWindow::reportsExecutableClassAndPid()
     QCOMPARE(source.current().executable, QStringLiteral("beta-notes"));
     QCOMPARE(source.current().pid, m_beta->process->processId());
     QCOMPARE(changes.size(), 1);
+
+    // The window manager's client list: each executable and class once.
+    const QList<ActiveWindow> open = QCoro::waitFor(source.openWindows());
+    QCOMPARE(open.size(), 3);
+    QVERIFY(open.contains(ActiveWindow{m_alphaLauncher->process->processId(), QStringLiteral("alpha-game"),
+                                       QStringLiteral("AlphaLauncher")}));
+    QVERIFY(open.contains(ActiveWindow{m_alpha->process->processId(), QStringLiteral("alpha-game"), QStringLiteral("AlphaGame")}));
+    QVERIFY(open.contains(ActiveWindow{m_beta->process->processId(), QStringLiteral("beta-notes"), QStringLiteral("BetaNotes")}));
+    // Listing left the events to come readable: the next change still arrives.
+    QVERIFY(activate({m_alpha.get()}));
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("AlphaGame"));
 }
 
 void TestX11ActiveWindow::switchesTheSimulatedMouse()

@@ -20,7 +20,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTextStream>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -164,7 +164,8 @@ int measure(int seconds)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // A widgets application: the tray's menus are widgets.
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("screenshots"), QStringLiteral("Write the pictures to <folder>."),
                       QStringLiteral("folder")});

@@ -44,10 +44,9 @@ inline void runFor(int ms)
     loop.exec();
 }
 
-inline bool saveWindow(const ScreenHarness &ui, const QString &folder, const QString &name)
+inline bool saveImage(const QImage &image, const QString &folder, const QString &name)
 {
     QTextStream out(stdout);
-    const QImage image = ui.window->grabWindow();
     const QString path = QDir(folder).filePath(name);
     if (image.isNull() || !image.save(path)) {
         out << "could not save " << path << Qt::endl;
@@ -55,6 +54,11 @@ inline bool saveWindow(const ScreenHarness &ui, const QString &folder, const QSt
     }
     out << "wrote " << path << " (" << image.width() << "x" << image.height() << ")" << Qt::endl;
     return true;
+}
+
+inline bool saveWindow(const ScreenHarness &ui, const QString &folder, const QString &name)
+{
+    return saveImage(ui.window->grabWindow(), folder, name);
 }
 
 } // namespace pelmar::test

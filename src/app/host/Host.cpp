@@ -30,6 +30,24 @@ Q_IMPORT_QML_PLUGIN(PelmarPlugin)
 
 namespace pelmar {
 
+namespace {
+
+// The applications with windows open, Pelmar's own aside, for the link dialog.
+QCoro::Task<AppLinks> openApplicationsOf(QPointer<ActiveWindowSource> source)
+{
+    AppLinks applications;
+    if (!source)
+        co_return applications;
+    const QList<ActiveWindow> windows = co_await source->openWindows();
+    for (const ActiveWindow &window : windows) {
+        if (window.pid != QCoreApplication::applicationPid())
+            applications.append({window.executable, window.windowClass});
+    }
+    co_return applications;
+}
+
+} // namespace
+
 Host::Environment Host::systemEnvironment()
 {
     // Each field is found on the system when it is first needed.
@@ -169,14 +187,7 @@ void Host::startProfileFollower()
     connect(m_trayProfiles.get(), &TrayProfiles::menuOutdated, this, [this] { updateTrayLanguage(m_language.lang()); });
     // The link dialog offers the applications with windows open, Pelmar aside.
     ActiveWindowSource *source = m_windowSource.get();
-    ProfilePanelModel::setDesktop(source->tellsActiveWindow(), [source] {
-        AppLinks applications;
-        for (const ActiveWindow &window : source->openWindows()) {
-            if (window.pid != QCoreApplication::applicationPid())
-                applications.append({window.executable, window.windowClass});
-        }
-        return applications;
-    });
+    ProfilePanelModel::setDesktop(source->tellsActiveWindow(), [source] { return openApplicationsOf(source); });
 }
 
 void Host::runAfterFirstFrame(std::function<void()> step)

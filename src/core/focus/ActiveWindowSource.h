@@ -2,6 +2,8 @@
 
 #include "focus/ActiveWindow.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -28,8 +30,9 @@ public:
     // The window in front as last reported.
     ActiveWindow current() const { return m_current; }
     // The applications with windows open now, one entry per executable and
-    // class, where the desktop tells; empty otherwise.
-    virtual QList<ActiveWindow> openWindows() const { return {}; }
+    // class, where the desktop tells; empty otherwise. The answer may need a
+    // round trip to the compositor, so it comes when it comes.
+    virtual QCoro::Task<QList<ActiveWindow>> openWindows();
 
 signals:
     void activeWindowChanged(const pelmar::ActiveWindow &window);
@@ -37,6 +40,9 @@ signals:
 protected:
     // Records and reports a change; a report of the same window again is dropped.
     void report(const ActiveWindow &window);
+    // Adds `window` to a list of open applications unless it names no
+    // application or one listed already.
+    static void addApplication(QList<ActiveWindow> &applications, const ActiveWindow &window);
 
 private:
     ActiveWindow m_current;

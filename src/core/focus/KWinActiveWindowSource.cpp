@@ -1,9 +1,11 @@
 #include "focus/KWinActiveWindowSource.h"
 
+#include "common/JsonParse.h"
 #include "focus/FocusLogging.h"
 #include "focus/ProcessIdentity.h"
 
 #include <QCoro/QCoroDBusPendingReply>
+#include <QCoro/QCoroSignal>
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -12,6 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTemporaryFile>
+
+#include <chrono>
 
 namespace pelmar {
 
@@ -40,6 +45,28 @@ constexpr const char *scriptTemplate = R"JS((function () {
     }
 })();
 )JS";
+
+// The list: KWin 6's windowList(), KWin 5's clientList(). Docks, panels, the
+// desktop and windows kept off the task bar are not applications to link.
+constexpr const char *listScriptTemplate = R"JS((function () {
+    var windows = workspace.windowList !== undefined ? workspace.windowList() : workspace.clientList();
+    var list = [];
+    for (var i = 0; i < windows.length; ++i) {
+        var window = windows[i];
+        if (!window || window.normalWindow === false || window.skipTaskbar)
+            continue;
+        list.push({ pid: String(window.pid || 0), resourceClass: String(window.resourceClass || "") });
+    }
+    callDBus(%1, %2, %3, "openWindowsListed", %4, JSON.stringify(list));
+})();
+)JS";
+
+const QString reportInterface = QStringLiteral("io.pelmar.Pelmar.ActiveWindow");
+
+// How long the list may take: a round trip to the compositor and a script run.
+constexpr std::chrono::milliseconds listTimeout{3000};
+// No desktop has this many windows; a longer answer is not read.
+constexpr qsizetype maxListBytes = 512 * 1024;
 
 QDBusMessage scriptingCall(const QString &method, const QVariantList &arguments)
 {
@@ -76,8 +103,13 @@ bool KWinActiveWindowSource::isAvailable(const QDBusConnection &bus)
 
 QString KWinActiveWindowSource::script(const QString &service)
 {
-    return QString::fromLatin1(scriptTemplate)
-        .arg(jsString(service), jsString(reportPath), jsString(QStringLiteral("io.pelmar.Pelmar.ActiveWindow")));
+    return QString::fromLatin1(scriptTemplate).arg(jsString(service), jsString(reportPath), jsString(reportInterface));
+}
+
+QString KWinActiveWindowSource::listScript(const QString &service, const QString &request)
+{
+    return QString::fromLatin1(listScriptTemplate)
+        .arg(jsString(service), jsString(reportPath), jsString(reportInterface), jsString(request));
 }
 
 bool KWinActiveWindowSource::start()
@@ -90,42 +122,54 @@ bool KWinActiveWindowSource::start()
         qCWarning(lcFocus) << "cannot offer" << reportPath << "on the session bus";
         return false;
     }
-    m_scriptFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/pelmar-kwin-XXXXXX.js"));
-    if (!m_scriptFile->open() || m_scriptFile->write(script(m_bus.baseService()).toUtf8()) < 0 || !m_scriptFile->flush()) {
-        qCWarning(lcFocus) << "cannot write the KWin script:" << m_scriptFile->errorString();
-        return false;
-    }
+    m_registered = true;
     loadScript();
     return true;
 }
 
 QCoro::Task<> KWinActiveWindowSource::loadScript()
 {
+    QPointer<KWinActiveWindowSource> self(this);
+    const bool ran = co_await runScript(script(m_bus.baseService()), pluginName);
+    if (!self)
+        co_return;
+    m_loaded = ran || m_loaded;
+    if (ran)
+        qCInfo(lcFocus) << "KWin runs the active-window script";
+    emit loadFinished(ran);
+}
+
+QCoro::Task<bool> KWinActiveWindowSource::runScript(QString text, QString plugin)
+{
+    QPointer<KWinActiveWindowSource> self(this);
+    // KWin reads the file when the script runs.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/pelmar-kwin-XXXXXX.js"));
+    if (!file.open() || file.write(text.toUtf8()) < 0 || !file.flush()) {
+        qCWarning(lcFocus) << "cannot write the KWin script:" << file.errorString();
+        co_return false;
+    }
     // (Arguments are built before the awaits: GCC 12 cannot keep braced lists
     // in a coroutine frame.)
-    QPointer<KWinActiveWindowSource> self(this);
     QVariantList unloadArguments;
-    unloadArguments << pluginName;
+    unloadArguments << plugin;
     QVariantList loadArguments;
-    loadArguments << m_scriptFile->fileName() << pluginName;
+    loadArguments << file.fileName() << plugin;
     const QDBusMessage unload = scriptingCall(QStringLiteral("unloadScript"), unloadArguments);
     const QDBusMessage load = scriptingCall(QStringLiteral("loadScript"), loadArguments);
 
     // 1. A copy a crashed run left behind would report to a bus name that is gone.
     co_await QDBusPendingReply<bool>(m_bus.asyncCall(unload));
     if (!self)
-        co_return;
+        co_return false;
     // 2. Load.
     const QDBusPendingReply<int> loaded = co_await QDBusPendingReply<int>(m_bus.asyncCall(load));
     if (!self)
-        co_return;
+        co_return false;
     if (loaded.isError() || loaded.value() < 0) {
-        qCWarning(lcFocus).noquote() << "KWin did not load the script:"
+        qCWarning(lcFocus).noquote() << "KWin did not load the script" << plugin << ":"
                                      << (loaded.isError() ? loaded.error().message() : QStringLiteral("refused"));
-        emit loadFinished(false);
-        co_return;
+        co_return false;
     }
-    m_loaded = true;
     // 3. Run it; KWin 5.27 and later name the script's object /Scripting/ScriptN,
     // earlier ones /N.
     const QString id = QString::number(loaded.value());
@@ -135,15 +179,90 @@ QCoro::Task<> KWinActiveWindowSource::loadScript()
         const QDBusMessage run = QDBusMessage::createMethodCall(kwinService, path, scriptInterface, QStringLiteral("run"));
         const QDBusPendingReply<> ran = co_await QDBusPendingReply<>(m_bus.asyncCall(run));
         if (!self)
-            co_return;
+            co_return false;
         if (!ran.isError()) {
-            qCInfo(lcFocus).noquote() << "KWin runs the active-window script" << path;
-            emit loadFinished(true);
-            co_return;
+            qCDebug(lcFocus).noquote() << "KWin ran the script" << plugin << "at" << path;
+            co_return true;
         }
     }
-    qCWarning(lcFocus) << "KWin loaded the script but did not run it";
-    emit loadFinished(false);
+    qCWarning(lcFocus) << "KWin loaded the script" << plugin << "but did not run it";
+    co_return false;
+}
+
+QCoro::Task<QList<ActiveWindow>> KWinActiveWindowSource::openWindows()
+{
+    QPointer<KWinActiveWindowSource> self(this);
+    if (!m_registered)
+        co_return QList<ActiveWindow>{};
+    if (m_listing) {
+        // One list script at a time (KWin loads a plugin name once): a
+        // question asked meanwhile gets the answer of the one in flight.
+        const auto finished = co_await qCoro(this, &KWinActiveWindowSource::listFinished, 2 * listTimeout);
+        if (!self || !finished)
+            co_return QList<ActiveWindow>{};
+        // A copy: QCoro moves from what a coroutine returns.
+        co_return QList<ActiveWindow>(m_lastList);
+    }
+    m_listing = true;
+    const QString request = QString::number(++m_listRequests);
+    m_waiting.insert(request);
+    const bool ran = co_await runScript(listScript(m_bus.baseService(), request), listPluginName);
+    if (!self)
+        co_return QList<ActiveWindow>{};
+    // The answer may have come before the run's reply.
+    const auto deadline = std::chrono::steady_clock::now() + listTimeout;
+    while (ran && !m_listed.contains(request)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        const auto arrived = co_await qCoro(this, &KWinActiveWindowSource::listArrived, left);
+        if (!self)
+            co_return QList<ActiveWindow>{};
+        if (!arrived)
+            break;
+    }
+    m_waiting.remove(request);
+    if (ran) {
+        // The one-shot script has done its work.
+        QVariantList unloadArguments;
+        unloadArguments << listPluginName;
+        m_bus.asyncCall(scriptingCall(QStringLiteral("unloadScript"), unloadArguments));
+        if (!m_listed.contains(request))
+            qCWarning(lcFocus) << "KWin did not list the open windows in time";
+    }
+    m_listing = false;
+    m_lastList = m_listed.take(request);
+    emit listFinished();
+    co_return QList<ActiveWindow>(m_lastList);
+}
+
+void KWinActiveWindowSource::openWindowsListed(const QString &request, const QString &windows)
+{
+    // Only the answer to a question still asked is kept.
+    if (!m_waiting.contains(request))
+        return;
+    QString error;
+    const auto parsed = json::parseBounded(windows.toUtf8(), &error, {4, maxListBytes});
+    if (!parsed || !parsed->is_array()) {
+        qCWarning(lcFocus).noquote() << "the list of open windows from KWin is not readable:" << error;
+        return;
+    }
+    QList<ActiveWindow> applications;
+    for (const auto &item : *parsed) {
+        if (!item.is_object())
+            continue;
+        ActiveWindow window;
+        const auto pid = item.find("pid");
+        const auto resourceClass = item.find("resourceClass");
+        if (pid != item.end() && pid->is_string())
+            window.pid = qMax<qint64>(QString::fromStdString(pid->get<std::string>()).toLongLong(), 0);
+        if (resourceClass != item.end() && resourceClass->is_string())
+            window.windowClass = QString::fromStdString(resourceClass->get<std::string>());
+        window.executable = executableName(window.pid, m_procRoot);
+        addApplication(applications, window);
+    }
+    m_listed.insert(request, applications);
+    emit listArrived();
 }
 
 void KWinActiveWindowSource::windowActivated(const QString &pid, const QString &windowClass)

@@ -5,10 +5,9 @@
 #include <QCoro/QCoroTask>
 
 #include <QDBusConnection>
+#include <QHash>
+#include <QSet>
 #include <QString>
-#include <QTemporaryFile>
-
-#include <memory>
 
 namespace pelmar {
 
@@ -29,6 +28,8 @@ public:
     // The name the script is loaded under, so that a copy left by a run that
     // ended without unloading it is replaced.
     static inline const QString pluginName = QStringLiteral("pelmar-active-window");
+    // The one-shot script that lists the open windows.
+    static inline const QString listPluginName = QStringLiteral("pelmar-open-windows");
     // Where the script's calls arrive.
     static inline const QString reportPath = QStringLiteral("/io/pelmar/Pelmar/ActiveWindow");
 
@@ -45,25 +46,48 @@ public:
     // on the event loop (finished() tells how it went).
     bool start() override;
 
+    // The windows KWin lists (its normal, task-bar windows), from a script
+    // loaded for the question; empty when KWin did not answer in time.
+    QCoro::Task<QList<ActiveWindow>> openWindows() override;
+
     // The script for a reply to `service` at reportPath.
     static QString script(const QString &service);
+    // The script that answers the question `request` to `service`.
+    static QString listScript(const QString &service, const QString &request);
 
 public slots:
     // Called by the script. The process ID comes as text, since a script's
     // numbers reach the bus as whichever number type the engine picks. "0" and
     // an empty class: no window.
     Q_SCRIPTABLE void windowActivated(const QString &pid, const QString &windowClass);
+    // Called by the list script: the answer to `request`, a JSON array of
+    // {"pid": "N", "resourceClass": "..."}.
+    Q_SCRIPTABLE void openWindowsListed(const QString &request, const QString &windows);
 
 signals:
     void loadFinished(bool ok);
+    // An answer of the list script arrived (kept in m_listed until taken).
+    void listArrived();
+    // The question in flight is answered (m_lastList) or given up.
+    void listFinished();
 
 private:
     QCoro::Task<> loadScript();
+    // Writes `text` to a file of its own and has KWin load it under `plugin`
+    // (after unloading a copy left under that name) and run it. False, after
+    // logging why, when KWin refused; the file must stay until then.
+    QCoro::Task<bool> runScript(QString text, QString plugin);
 
     QDBusConnection m_bus;
     QString m_procRoot;
-    std::unique_ptr<QTemporaryFile> m_scriptFile;
     bool m_loaded = false;
+    bool m_registered = false;
+    quint64 m_listRequests = 0;
+    bool m_listing = false;
+    QList<ActiveWindow> m_lastList;
+    // The questions asked and not yet answered or given up, and the answers.
+    QSet<QString> m_waiting;
+    QHash<QString, QList<ActiveWindow>> m_listed;
 };
 
 } // namespace pelmar

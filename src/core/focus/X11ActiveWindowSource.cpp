@@ -9,7 +9,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -161,7 +160,13 @@ ActiveWindow X11ActiveWindowSource::describe(quint32 window) const
     return described;
 }
 
-QList<ActiveWindow> X11ActiveWindowSource::openWindows() const
+QCoro::Task<QList<ActiveWindow>> X11ActiveWindowSource::openWindows()
+{
+    // The X server answers at once: no need to wait on the event loop.
+    co_return listOpenWindows();
+}
+
+QList<ActiveWindow> X11ActiveWindowSource::listOpenWindows()
 {
     QList<ActiveWindow> applications;
     if (!m_connection || !m_clientListAtom)
@@ -172,18 +177,10 @@ QList<ActiveWindow> X11ActiveWindowSource::openWindows() const
         return applications;
     const auto *windows = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / 4;
-    for (int i = 0; i < count; ++i) {
-        ActiveWindow application = describe(windows[i]);
-        if (application.executable.isEmpty() && application.windowClass.isEmpty())
-            continue;
-        const bool known = std::any_of(applications.cbegin(), applications.cend(), [&](const ActiveWindow &other) {
-            return other.executable == application.executable && other.windowClass == application.windowClass;
-        });
-        if (!known)
-            applications.append(application);
-    }
+    for (int i = 0; i < count; ++i)
+        addApplication(applications, describe(windows[i]));
     // The replies may have queued events the socket will not announce again.
-    QTimer::singleShot(0, const_cast<X11ActiveWindowSource *>(this), &X11ActiveWindowSource::readEvents);
+    QTimer::singleShot(0, this, &X11ActiveWindowSource::readEvents);
     return applications;
 }
 

@@ -29,11 +29,12 @@ public:
     bool tellsActiveWindow() const override { return true; }
     bool start() override;
     // From the root window's _NET_CLIENT_LIST.
-    QList<ActiveWindow> openWindows() const override;
+    QCoro::Task<QList<ActiveWindow>> openWindows() override;
 
 private:
     void readEvents();
     void readActiveWindow();
+    QList<ActiveWindow> listOpenWindows();
     ActiveWindow describe(quint32 window) const;
     void stop();
 

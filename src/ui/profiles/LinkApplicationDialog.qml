@@ -12,7 +12,7 @@ PanelDialog {
     required property ProfilePanelModel model
     property int position: -1
     property string profileName
-    property var applications: []
+    readonly property var applications: model.openApplications
 
     objectName: "linkApplicationDialog"
     width: Math.min(560, parent ? parent.width - 80 : 560)
@@ -20,15 +20,23 @@ PanelDialog {
     closeButton: true
     titleText: { I18n.revision; return I18n.plain("linkDialogTitle", { profile: dialog.profileName }) }
 
+    // The list may come after the dialog opened (the compositor is asked).
     function openFor(index, name) {
         position = index;
         profileName = name;
-        applications = model.followsApplications ? model.openApplications(index) : [];
+        if (model.followsApplications)
+            model.listOpenApplications(index);
         open();
     }
 
     function link(executable, windowClass) {
         if (model.linkApplication(position, executable, windowClass))
+            close();
+    }
+
+    // The file the picker returned: linked and closed, or the model says why not.
+    function linkPicked(file) {
+        if (model.linkExecutable(position, file))
             close();
     }
 
@@ -59,8 +67,12 @@ PanelDialog {
         Text {
             visible: dialog.model.followsApplications
             width: parent.width
-            text: { I18n.revision; return I18n.plain(dialog.applications.length > 0 ? "linkOpenApplications"
-                                                                                    : "linkNoOpenApplications") }
+            objectName: "openApplicationsState"
+            text: {
+                I18n.revision;
+                return I18n.plain(dialog.model.listingApplications ? "linkListingApplications"
+                                  : dialog.applications.length > 0 ? "linkOpenApplications" : "linkNoOpenApplications");
+            }
             textFormat: Text.PlainText
             color: "#A0AEC0"
             font.family: Theme.fontFamily
@@ -78,32 +90,79 @@ PanelDialog {
             Repeater {
                 id: appRepeater
                 model: dialog.applications
-                delegate: AbstractButton {
+                delegate: ActionButton {
                     id: appButton
                     required property var modelData
                     required property int index
                     objectName: "openApplication_" + index
                     width: parent.width
-                    height: 36
-                    activeFocusOnTab: true
-                    text: modelData.windowClass && modelData.windowClass !== modelData.label
-                          ? modelData.label + "  (" + modelData.windowClass + ")" : modelData.label
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
+                    height: 40
+                    leftPadding: 10
+                    rightPadding: 10
+                    // The desktop's name, and what the link holds where that says more.
+                    readonly property string detail: {
+                        const label = modelData.label;
+                        const windowClass = modelData.windowClass;
+                        const held = windowClass && windowClass.toLowerCase() !== label.toLowerCase()
+                                     ? label + ", " + windowClass : label;
+                        return held.toLowerCase() !== modelData.name.toLowerCase() ? held : "";
+                    }
+                    text: modelData.name
+                    accessibleName: {
+                        I18n.revision;
+                        return I18n.plain("a11yLinkApplication", { app: appButton.detail ? appButton.text + " ("
+                                                                                          + appButton.detail + ")"
+                                                                                        : appButton.text });
+                    }
                     Keys.onUpPressed: { const item = appRepeater.itemAt(index - 1); if (item) item.forceActiveFocus(); }
                     Keys.onDownPressed: { const item = appRepeater.itemAt(index + 1); if (item) item.forceActiveFocus(); }
                     onClicked: dialog.link(modelData.executable, modelData.windowClass)
-                    contentItem: Text {
-                        text: appButton.text
-                        textFormat: Text.PlainText
-                        color: "white"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                        verticalAlignment: Text.AlignVCenter
-                        leftPadding: 12
-                        elide: Text.ElideRight
+                    contentItem: Item {
+                        ApplicationIcon {
+                            id: appIcon
+                            objectName: "applicationIcon"
+                            width: 24
+                            height: 24
+                            anchors.left: parent.left
+                            anchors.verticalCenter: parent.verticalCenter
+                            source: appButton.modelData.icon
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            objectName: "applicationName"
+                            anchors.left: appIcon.right
+                            anchors.leftMargin: 10
+                            anchors.right: detailText.visible ? detailText.left : parent.right
+                            anchors.rightMargin: detailText.visible ? 8 : 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: appButton.text
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            elide: Text.ElideRight
+                            Accessible.ignored: true
+                        }
+                        TextMetrics {
+                            id: detailMetrics
+                            font: detailText.font
+                            text: detailText.text
+                        }
+                        Text {
+                            id: detailText
+                            objectName: "applicationDetail"
+                            width: Math.min(Math.ceil(detailMetrics.advanceWidth) + 1, parent.width * 0.45)
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: appButton.detail !== ""
+                            text: "(" + appButton.detail + ")"
+                            textFormat: Text.PlainText
+                            color: "#A0AEC0"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            elide: Text.ElideRight
+                            Accessible.ignored: true
+                        }
                     }
                     background: Rectangle {
                         radius: 6
@@ -120,7 +179,8 @@ PanelDialog {
         id: chooseButton
         objectName: "linkChooseExecutable"
         visible: dialog.model.followsApplications
-        implicitWidth: 200
+        // Room for the longer English text.
+        implicitWidth: Math.max(200, implicitContentWidth + 48)
         text: { I18n.revision; return I18n.plain("linkChooseExecutable") }
         onClicked: executableDialog.open()
     }
@@ -139,6 +199,6 @@ PanelDialog {
         title: { I18n.revision; return I18n.plain("linkChooseExecutable") }
         fileMode: FileDialog.OpenFile
         currentFolder: "file:///usr/bin"
-        onAccepted: if (dialog.model.linkExecutable(dialog.position, selectedFile)) dialog.close()
+        onAccepted: dialog.linkPicked(selectedFile)
     }
 }

@@ -3,6 +3,7 @@
 #include "common/Logging.h"
 #include "components/DeviceAccess.h"
 #include "components/NotificationService.h"
+#include "focus/DesktopApplications.h"
 #include "i18n/LanguageService.h"
 #include "session/ProfileActivation.h"
 #include "session/ProfileLinks.h"
@@ -315,23 +316,44 @@ bool ProfilePanelModel::followsApplications() const
     return desktop().followsApplications;
 }
 
-QVariantList ProfilePanelModel::openApplications(int position) const
+void ProfilePanelModel::listOpenApplications(int position)
 {
-    QVariantList result;
-    if (!isValidPosition(position) || !desktop().openApplications)
-        return result;
-    const AppLinks linked = store()->profiles().at(position).appLinks();
-    for (const AppLink &application : desktop().openApplications()) {
-        const bool isLinked = std::any_of(linked.cbegin(), linked.cend(), [&](const AppLink &link) {
-            return profile_links::sameApplication(link, application);
-        });
-        if (isLinked)
-            continue;
-        result.append(QVariantMap{{QStringLiteral("executable"), application.executable},
-                                  {QStringLiteral("windowClass"), application.windowClass},
-                                  {QStringLiteral("label"), application.label()}});
+    findOpenApplications(position, ++m_applicationQuestions);
+}
+
+QCoro::Task<> ProfilePanelModel::findOpenApplications(int position, quint64 question)
+{
+    QPointer<ProfilePanelModel> self(this);
+    m_openApplications.clear();
+    m_listingApplications = isValidPosition(position) && desktop().openApplications;
+    emit openApplicationsChanged();
+    if (!m_listingApplications)
+        co_return;
+    const AppLinks applications = co_await desktop().openApplications();
+    // Gone, or asked again meanwhile (the dialog opened for another profile).
+    if (!self || question != m_applicationQuestions)
+        co_return;
+    m_listingApplications = false;
+    if (isValidPosition(position)) {
+        const AppLinks linked = store()->profiles().at(position).appLinks();
+        const LanguageService *i18n = language();
+        const DesktopApplications entries(DesktopApplications::xdgDataFolders(), i18n ? i18n->lang() : QString());
+        for (const AppLink &application : applications) {
+            const bool isLinked = std::any_of(linked.cbegin(), linked.cend(), [&](const AppLink &link) {
+                return profile_links::sameApplication(link, application);
+            });
+            if (isLinked)
+                continue;
+            const std::optional<DesktopApplication> entry = entries.find(application.executable, application.windowClass);
+            const QString name = entry && !entry->name.isEmpty() ? entry->name : application.label();
+            m_openApplications.append(QVariantMap{{QStringLiteral("executable"), application.executable},
+                                                  {QStringLiteral("windowClass"), application.windowClass},
+                                                  {QStringLiteral("label"), application.label()},
+                                                  {QStringLiteral("name"), name},
+                                                  {QStringLiteral("icon"), entry ? entry->icon : QString()}});
+        }
     }
-    return result;
+    emit openApplicationsChanged();
 }
 
 bool ProfilePanelModel::linkApplication(int position, const QString &executable, const QString &windowClass)
@@ -345,9 +367,18 @@ bool ProfilePanelModel::linkApplication(int position, const QString &executable,
 
 bool ProfilePanelModel::linkExecutable(int position, const QUrl &file)
 {
-    if (file.isEmpty())
+    if (file.isEmpty() || !isValidPosition(position))
         return false;
-    const AppLink link = profile_links::fromArgument(file.isLocalFile() ? file.toLocalFile() : file.path());
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.path();
+    const QFileInfo info(path);
+    // A link to a file that no process runs would never switch anything.
+    if (!info.exists() || !info.isFile() || !info.isExecutable()) {
+        toast(NotificationService::error, info.exists() ? QStringLiteral("linkNotExecutable") : QStringLiteral("linkFileMissing"),
+              QDir::toNativeSeparators(path), addedToastMs, true, true);
+        return false;
+    }
+    // A process names the file it runs, not the link it was started by.
+    const AppLink link = profile_links::fromArgument(info.canonicalFilePath());
     return linkApplication(position, link.executable, {});
 }
 

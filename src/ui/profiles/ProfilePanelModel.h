@@ -40,6 +40,12 @@ class ProfilePanelModel : public QObject
     // Whether this desktop tells which window is in front, so that profiles
     // can follow applications.
     Q_PROPERTY(bool followsApplications READ followsApplications CONSTANT)
+    // The applications with windows open now that listOpenApplications()
+    // found: maps of executable, windowClass, label, name (the desktop's, or
+    // the label) and icon (a theme icon name or a file path; empty: none).
+    Q_PROPERTY(QVariantList openApplications READ openApplications NOTIFY openApplicationsChanged)
+    // Set while the desktop is asked for them.
+    Q_PROPERTY(bool listingApplications READ isListingApplications NOTIFY openApplicationsChanged)
 
 public:
     // Why a name is refused, in the order the rules are applied.
@@ -57,8 +63,9 @@ public:
 
     // What the desktop tells about applications, set by the host before any
     // page: whether it tells the window in front, and the applications that
-    // have windows open now.
-    using OpenApplications = std::function<AppLinks()>;
+    // have windows open now (the answer may take a round trip to the
+    // compositor).
+    using OpenApplications = std::function<QCoro::Task<AppLinks>()>;
     static void setDesktop(bool followsApplications, OpenApplications openApplications);
     // The fixed message of the character rule, the same in every language.
     static inline const QString specialCharacterMessage = QStringLiteral("配置名称不能包含特殊字符");
@@ -116,13 +123,17 @@ public:
     bool exportToPath(int position, const QString &path);
 
     bool followsApplications() const;
-    // The applications with windows open now, other than those linked to the
-    // profile at `position` already: maps of executable, windowClass, label.
-    Q_INVOKABLE QVariantList openApplications(int position) const;
+    QVariantList openApplications() const { return m_openApplications; }
+    bool isListingApplications() const { return m_listingApplications; }
+    // Asks the desktop for the applications with windows open now, other than
+    // those linked to the profile at `position` already; openApplications
+    // changes when the answer comes. An earlier question's answer is dropped.
+    Q_INVOKABLE void listOpenApplications(int position);
     // Links the profile to an application (and takes the application off the
     // mouse's other profiles). False when nothing could be linked or saved.
     Q_INVOKABLE bool linkApplication(int position, const QString &executable, const QString &windowClass);
-    // The same for an executable the user picked with the file dialog.
+    // The same for an executable the user picked with the file dialog; a file
+    // that is missing or not executable is refused with a toast saying so.
     Q_INVOKABLE bool linkExecutable(int position, const QUrl &file);
     // Removes the profile's links to `application` (a link's label).
     Q_INVOKABLE bool unlinkApplication(int position, const QString &application);
@@ -134,9 +145,11 @@ signals:
     void sessionChanged();
     void rowsChanged();
     void busyChanged();
+    void openApplicationsChanged();
 
 private:
     QCoro::Task<> sendProfile(int position);
+    QCoro::Task<> findOpenApplications(int position, quint64 question);
     void loadIfEmpty();
     void onProfilesChanged();
     void setBusy(bool busy);
@@ -153,6 +166,9 @@ private:
     LanguageService *m_i18n = nullptr;
     bool m_busy = false;
     bool m_cleanedOnce = false;
+    QVariantList m_openApplications;
+    bool m_listingApplications = false;
+    quint64 m_applicationQuestions = 0;
 };
 
 } // namespace pelmar

@@ -9,7 +9,8 @@ list(APPEND PELMAR_UI_SCREEN_QML_FILES
     profiles/DeleteProfileDialog.qml
     profiles/LinkApplicationDialog.qml)
 list(APPEND PELMAR_UI_SCREEN_SOURCES
-    profiles/ProfilePanelModel.h profiles/ProfilePanelModel.cpp)
+    profiles/ProfilePanelModel.h profiles/ProfilePanelModel.cpp
+    profiles/ApplicationIcon.h profiles/ApplicationIcon.cpp)
 list(APPEND PELMAR_UI_SCREEN_RESOURCES
     assets/svgs/profile_plus.svg
     assets/svgs/profile_import.svg)

@@ -9,6 +9,10 @@
 #include "session/ProfileLinks.h"
 #include "settings/SettingsPageModel.h"
 
+#include <QCoro/QCoroTask>
+
+#include <QScopeGuard>
+
 namespace {
 
 using pelmar::test::runFor;
@@ -51,10 +55,16 @@ bool openLinkDialog(ScreenHarness &ui, int row)
 
 bool appLinksShots(const QString &folder)
 {
-    pelmar::ProfilePanelModel::setDesktop(true, [] {
-        return pelmar::AppLinks{{QStringLiteral("firefox-esr"), QStringLiteral("firefox-esr")},
-                                {QStringLiteral("supertuxkart"), QStringLiteral("SuperTuxKart")},
-                                {QStringLiteral("blender"), QStringLiteral("Blender")}};
+    // Desktop entries and icons for three of the open applications; the
+    // fourth has none and shows the plain glyph.
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", DESKTOP_ENTRIES_FIXTURE "/user:" DESKTOP_ENTRIES_FIXTURE "/system");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", dataDirs); });
+    pelmar::ProfilePanelModel::setDesktop(true, []() -> QCoro::Task<pelmar::AppLinks> {
+        co_return pelmar::AppLinks{{QStringLiteral("firefox-esr"), QStringLiteral("firefox-esr")},
+                                   {QStringLiteral("supertuxkart"), QStringLiteral("SuperTuxKart")},
+                                   {QStringLiteral("painter-bin"), QStringLiteral("PainterMain")},
+                                   {QStringLiteral("blender"), QStringLiteral("Blender")}};
     });
     bool ok = true;
     {

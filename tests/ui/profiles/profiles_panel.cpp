@@ -12,6 +12,8 @@
 #include "session/ProfileTransfer.h"
 #include "settings/SettingsPageModel.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
@@ -105,6 +107,13 @@ void typeText(QWindow *window, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
+// The link dialog, a popup of the profiles panel.
+QObject *linkDialog(const ScreenHarness &ui)
+{
+    QQuickItem *panel = ui.find(QStringLiteral("profilesPanel"));
+    return panel ? panel->findChild<QObject *>(QStringLiteral("linkApplicationDialog")) : nullptr;
+}
+
 QString topToastTitle()
 {
     const NotificationService *toasts = NotificationService::instance();
@@ -126,11 +135,17 @@ class ProfilesPanelTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { pelmar::installAccessibleQuickItems(); }
+    void initTestCase()
+    {
+        pelmar::installAccessibleQuickItems();
+        // The desktop entries and icons that name the open applications.
+        qputenv("XDG_DATA_DIRS", DESKTOP_ENTRIES_FIXTURE "/system");
+    }
 
     void cleanup()
     {
         NotificationService::instance()->closeAll();
+        ProfilePanelModel::setDesktop(false, {});
     }
 
     void listShowsTheActiveProfileInTheLanguage()
@@ -543,6 +558,107 @@ private slots:
         QTRY_COMPARE(shown->property("currentFolder").toUrl().toLocalFile(), documents);
         QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("Downloads"))));
         QMetaObject::invokeMethod(dialog, "reject");
+    }
+
+    // The link dialog lists the open applications with the desktop's names
+    // and icons (a glyph where there is none); choosing one links it.
+    void linkDialogOffersTheOpenApplications()
+    {
+        ProfilePanelModel::setDesktop(true, []() -> QCoro::Task<pelmar::AppLinks> {
+            co_return pelmar::AppLinks{{QStringLiteral("firefox-esr"), QStringLiteral("firefox-esr")},
+                                       {QStringLiteral("blender"), QStringLiteral("Blender")}};
+        });
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        ui.i18n.changeLanguage(QStringLiteral("en_US"));
+        QVERIFY(openPage(ui));
+        pageSession(ui)->profile()->createProfile(QStringLiteral("Work"), 0);
+        QTRY_VERIFY(row(ui, 1));
+        QVERIFY(QMetaObject::invokeMethod(row(ui, 1), "linkRequested"));
+
+        QQuickItem *firefox = nullptr;
+        QTRY_VERIFY((firefox = visibleItem(ui, QStringLiteral("openApplication_0"))));
+        QQuickItem *blender = visibleItem(ui, QStringLiteral("openApplication_1"));
+        QVERIFY(blender);
+        QCOMPARE(accessibleRole(firefox), QAccessible::Button);
+        QCOMPARE(accessibleName(firefox), QStringLiteral("Link to Firefox ESR (firefox-esr)"));
+        QCOMPARE(accessibleName(blender), QStringLiteral("Link to blender"));
+        QQuickItem *icon = itemUnder(firefox, QStringLiteral("applicationIcon"));
+        QVERIFY(icon);
+        QCOMPARE(icon->property("source").toString(), QStringLiteral("firefox-esr"));
+        QVERIFY(icon->property("found").toBool());
+        QVERIFY(!itemUnder(blender, QStringLiteral("applicationIcon"))->property("found").toBool());
+        QTRY_COMPARE(ui.window->activeFocusItem(), firefox);
+
+        // Down and Return, as a keyboard user would.
+        QTest::keyClick(ui.window, Qt::Key_Down);
+        QCOMPARE(ui.window->activeFocusItem(), blender);
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_VERIFY(!linkDialog(ui)->property("visible").toBool());
+        const QList<pelmar::AppLink> links = pageSession(ui)->profile()->profiles().at(1).appLinks();
+        QCOMPARE(links, (QList<pelmar::AppLink>{{QStringLiteral("blender"), QStringLiteral("Blender")}}));
+    }
+
+    // The file picker's answer: an executable is linked and the dialog
+    // closes; anything else says why, stores nothing and keeps the dialog
+    // open for another choice.
+    void linkDialogFilePicker_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QString>("toastKey");
+        QTest::newRow("executable") << "game" << true << "";
+        QTest::newRow("not executable") << "notes.txt" << false << "linkNotExecutable";
+        QTest::newRow("missing") << "gone" << false << "linkFileMissing";
+    }
+
+    void linkDialogFilePicker()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, linked);
+        QFETCH(QString, toastKey);
+        QTemporaryDir folder;
+        QFile game(folder.filePath(QStringLiteral("game")));
+        QVERIFY(game.open(QIODevice::WriteOnly));
+        game.write("#!/bin/sh\n");
+        game.close();
+        QVERIFY(game.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile notes(folder.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+
+        ProfilePanelModel::setDesktop(true, []() -> QCoro::Task<pelmar::AppLinks> { co_return pelmar::AppLinks{}; });
+        ScreenHarness ui;
+        ui.addMouse(SimulatedMousePreset::dongle());
+        LOAD_SCREENS(ui);
+        QVERIFY(openPage(ui));
+        pageSession(ui)->profile()->createProfile(QStringLiteral("Game"), 0);
+        QTRY_VERIFY(row(ui, 1));
+        QVERIFY(QMetaObject::invokeMethod(row(ui, 1), "linkRequested"));
+        QTRY_VERIFY(visibleItem(ui, QStringLiteral("linkChooseExecutable")));
+        const QString before = ui.store.getItem(ProfileStore::storageKeyPrefix + receiver).value_or(QString());
+
+        ui.click(ui.find(QStringLiteral("linkChooseExecutable")));
+        QObject *dialog = linkDialog(ui);
+        QVERIFY(dialog);
+        QObject *picker = dialog->findChild<QObject *>(QStringLiteral("executableFileDialog"));
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->property("visible").toBool());
+        // What the picker hands over when the user accepts (its own choosing is Qt's).
+        QVERIFY(QMetaObject::invokeMethod(picker, "reject"));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "linkPicked", Q_ARG(QVariant, QUrl::fromLocalFile(folder.filePath(file)))));
+
+        const QList<pelmar::AppLink> links = pageSession(ui)->profile()->profiles().at(1).appLinks();
+        if (linked) {
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+            QCOMPARE(links, (QList<pelmar::AppLink>{{QStringLiteral("game"), QString()}}));
+            return;
+        }
+        QTRY_COMPARE(topToastTitle(), ui.i18n.plain(toastKey));
+        QVERIFY(links.isEmpty());
+        QCOMPARE(ui.store.getItem(ProfileStore::storageKeyPrefix + receiver).value_or(QString()), before);
+        QVERIFY(dialog->property("visible").toBool());
     }
 };
 

@@ -10,8 +10,12 @@
 #include "session/ProfileStore.h"
 #include "session/ProfileTransfer.h"
 
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +107,24 @@ struct PanelRig
     ProfilePanelModel model;
 };
 
+// A desktop whose list of open applications comes when the test says.
+class AnswerGate : public QObject
+{
+    Q_OBJECT
+
+public:
+    AppLinks answer;
+
+signals:
+    void opened();
+};
+
+QCoro::Task<AppLinks> answerWhenOpened(AnswerGate *gate)
+{
+    co_await qCoro(gate, &AnswerGate::opened);
+    co_return AppLinks(gate->answer);
+}
+
 QByteArray exportFileOf(const QString &name, const QString &deviceModel = receiver, bool active = false)
 {
     Profile profile = ProfileStore::defaultProfiles().constFirst();
@@ -130,6 +152,8 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // The desktop entries that name the open applications.
+        qputenv("XDG_DATA_DIRS", DESKTOP_ENTRIES_FIXTURE "/system");
     }
 
     void cleanup()
@@ -619,24 +643,39 @@ private slots:
     {
         PanelRig panel(false);
         panel.store().setProfiles(profilesNamed({QStringLiteral("onboardConfig"), QStringLiteral("Work")}));
-        ProfilePanelModel::setDesktop(true, [] {
-            return AppLinks{{QStringLiteral("firefox-esr"), QStringLiteral("firefox-esr")},
-                            {QStringLiteral("blender"), QStringLiteral("Blender")}};
+        ProfilePanelModel::setDesktop(true, []() -> QCoro::Task<AppLinks> {
+            co_return AppLinks{{QStringLiteral("firefox-esr"), QStringLiteral("firefox-esr")},
+                               {QStringLiteral("blender"), QStringLiteral("Blender")}};
         });
         QVERIFY(panel.model.followsApplications());
+        QTemporaryDir folder;
+        const QString game = writeFile(folder, QStringLiteral("supertuxkart"), "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
         QVERIFY(panel.model.linkApplication(1, QStringLiteral("blender"), QStringLiteral("Blender")));
-        QVERIFY(panel.model.linkExecutable(1, QUrl::fromLocalFile(QStringLiteral("/opt/games/supertuxkart"))));
+        QVERIFY(panel.model.linkExecutable(1, QUrl::fromLocalFile(game)));
         QCOMPARE(panel.model.rows().at(1).toMap().value(QStringLiteral("links")).toStringList(),
                  (QStringList{QStringLiteral("blender"), QStringLiteral("supertuxkart")}));
         QVERIFY(panel.model.rows().at(0).toMap().value(QStringLiteral("links")).toStringList().isEmpty());
         QVERIFY(panel.stored().contains(R"("appLinks":[{"executable":"blender","windowClass":"Blender"})"));
 
-        // Applications linked to this profile are not offered again.
-        const QVariantList offered = panel.model.openApplications(1);
+        // Applications linked to this profile are not offered again; the
+        // others come with the desktop entry's name and icon where there is one.
+        panel.model.listOpenApplications(1);
+        QTRY_VERIFY(!panel.model.isListingApplications());
+        const QVariantList offered = panel.model.openApplications();
         QCOMPARE(offered.size(), 1);
-        QCOMPARE(offered.at(0).toMap().value(QStringLiteral("executable")).toString(), QStringLiteral("firefox-esr"));
-        QCOMPARE(panel.model.openApplications(0).size(), 2);
+        const QVariantMap firefox = offered.at(0).toMap();
+        QCOMPARE(firefox.value(QStringLiteral("executable")).toString(), QStringLiteral("firefox-esr"));
+        QCOMPARE(firefox.value(QStringLiteral("name")).toString(), QStringLiteral("Firefox ESR"));
+        QCOMPARE(firefox.value(QStringLiteral("icon")).toString(), QStringLiteral("firefox-esr"));
+        panel.model.listOpenApplications(0);
+        QTRY_VERIFY(!panel.model.isListingApplications());
+        QCOMPARE(panel.model.openApplications().size(), 2);
+        // No desktop entry: the name is what the link holds, and no icon.
+        const QVariantMap blender = panel.model.openApplications().at(1).toMap();
+        QCOMPARE(blender.value(QStringLiteral("name")).toString(), QStringLiteral("blender"));
+        QCOMPARE(blender.value(QStringLiteral("icon")).toString(), QString());
 
         QVERIFY(panel.model.unlinkApplication(1, QStringLiteral("blender")));
         QCOMPARE(panel.model.rows().at(1).toMap().value(QStringLiteral("links")).toStringList(),
@@ -647,7 +686,85 @@ private slots:
 
         ProfilePanelModel::setDesktop(false, {});
         QVERIFY(!panel.model.followsApplications());
-        QVERIFY(panel.model.openApplications(1).isEmpty());
+        panel.model.listOpenApplications(1);
+        QVERIFY(!panel.model.isListingApplications());
+        QVERIFY(panel.model.openApplications().isEmpty());
+    }
+
+    // The compositor answers when it answers: the list shows what the last
+    // question asked for, whatever came before.
+    void openApplicationsArriveLater()
+    {
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({QStringLiteral("onboardConfig"), QStringLiteral("Work")}));
+        QVERIFY(panel.model.linkApplication(0, QStringLiteral("blender"), {}));
+        AnswerGate gate;
+        ProfilePanelModel::setDesktop(true, [&gate] { return answerWhenOpened(&gate); });
+        QSignalSpy changes(&panel.model, &ProfilePanelModel::openApplicationsChanged);
+
+        panel.model.listOpenApplications(0);
+        QVERIFY(panel.model.isListingApplications());
+        QVERIFY(panel.model.openApplications().isEmpty());
+        // Asked again (for the other profile) before the answer.
+        panel.model.listOpenApplications(1);
+        gate.answer = AppLinks{{QStringLiteral("blender"), QStringLiteral("Blender")}};
+        emit gate.opened();
+        QTRY_VERIFY(!panel.model.isListingApplications());
+        // Blender is linked to profile 0, not to 1, so it is offered.
+        QCOMPARE(panel.model.openApplications().size(), 1);
+        QCOMPARE(panel.model.openApplications().at(0).toMap().value(QStringLiteral("label")).toString(),
+                 QStringLiteral("blender"));
+        // Each question and the one answer kept; the stale answer changed nothing.
+        QCOMPARE(changes.size(), 3);
+        ProfilePanelModel::setDesktop(false, {});
+    }
+
+    void pickedExecutableFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("linked"); // the executable stored; empty: refused
+        QTest::addColumn<QString>("toastTitle");
+        QTest::newRow("executable file") << "game" << "game" << "";
+        QTest::newRow("link to an executable: the file it runs")
+            << "game-launcher" << "game" << "";
+        QTest::newRow("file that is not executable") << "notes.txt" << "" << "The chosen file is not an executable program";
+        QTest::newRow("folder") << "folder" << "" << "The chosen file is not an executable program";
+        QTest::newRow("missing file") << "gone" << "" << "The chosen file does not exist";
+    }
+
+    void pickedExecutableFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, linked);
+        QFETCH(QString, toastTitle);
+
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({QStringLiteral("onboardConfig"), QStringLiteral("Game")}));
+        QTemporaryDir folder;
+        const QString game = writeFile(folder, QStringLiteral("game"), "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(game, folder.filePath(QStringLiteral("game-launcher"))));
+        QVERIFY(!writeFile(folder, QStringLiteral("notes.txt"), "text").isEmpty());
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder")));
+        const QByteArray before = panel.stored();
+
+        const QString path = folder.filePath(file);
+        QCOMPARE(panel.model.linkExecutable(1, QUrl::fromLocalFile(path)), !linked.isEmpty());
+        const QStringList links = panel.model.rows().at(1).toMap().value(QStringLiteral("links")).toStringList();
+        if (linked.isEmpty()) {
+            QVERIFY(links.isEmpty());
+            QCOMPARE(panel.stored(), before);
+            const ShownToast toast = lastToast();
+            QCOMPARE(toast.title, toastTitle);
+            QCOMPARE(toast.description, QDir::toNativeSeparators(path));
+            QCOMPARE(toast.status, NotificationService::error);
+        } else {
+            QCOMPARE(links, QStringList{linked});
+            QVERIFY(panel.store().profiles().at(1).appLinks().contains(AppLink{linked, {}}));
+            QVERIFY(panel.stored().contains(QStringLiteral(R"("appLinks":[{"executable":"%1","windowClass":""}])")
+                                                .arg(linked).toUtf8()));
+            QCOMPARE(NotificationService::instance()->rowCount(), 0);
+        }
     }
 };
 
