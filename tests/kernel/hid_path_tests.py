@@ -417,6 +417,9 @@ class Suite:
         udevd = "/lib/systemd/systemd-udevd"
         check(os.path.exists(udevd) and shutil.which("udevadm"),
               "udevd is missing (scripts/deps.sh --kernel installs udev)")
+        # The guest runs the suite in a chroot, where systemd's tools refuse
+        # to act unless told that this is meant.
+        os.environ["SYSTEMD_IGNORE_CHROOT"] = "1"
         rules = "/run/udev/rules.d"
         os.makedirs(rules, exist_ok=True)
         rule = os.path.join(rules, "70-pelmar.rules")
