@@ -61,12 +61,16 @@ Rectangle {
         clip: true
         ScrollBar.vertical: ScrollBar {
             objectName: "pageScrollBarVertical"
+            // Shown for as long as the page scrolls, so that what lies past
+            // the window's edge is seen to be there.
             visible: size < 1
+            policy: ScrollBar.AlwaysOn
             Accessible.name: { I18n.revision; return I18n.plain("a11yScrollBarVertical") }
         }
         ScrollBar.horizontal: ScrollBar {
             objectName: "pageScrollBarHorizontal"
             visible: size < 1
+            policy: ScrollBar.AlwaysOn
             Accessible.name: { I18n.revision; return I18n.plain("a11yScrollBarHorizontal") }
         }
 
