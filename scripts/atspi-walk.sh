@@ -10,7 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${PELMAR_BUILD_DIR:-$root/build}
-for tool in Xvfb dbus-run-session; do
+for tool in Xvfb xdotool dbus-run-session; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh --atspi)" >&2; exit 1; }
 done
 launcher=/usr/libexec/at-spi-bus-launcher
@@ -27,6 +27,7 @@ Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY=$display
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Everything below shares one session bus, which the accessibility bus is
 # found through.

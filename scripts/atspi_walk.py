@@ -208,7 +208,15 @@ def main():
     act(wait_for("Create", lambda: find("新建", "push button")))
     field = wait_for("the name field", lambda: next(iter(find_all("text")), None), 10)
     dump("create dialog")
-    field.queryEditableText().setTextContents("AT-SPI")
+    try:
+        field.queryEditableText().setTextContents("AT-SPI")
+    except NotImplementedError:
+        # Qt Quick 6.4 offers no editable-text interface; type into the
+        # focused field as assistive technology does then.
+        print("note the name field offers no editable-text interface; typed instead")
+        act(field, "SetFocus")
+        wait_for("the field focused", lambda: field.getState().contains(pyatspi.STATE_FOCUSED) or None, 10)
+        pyatspi.Registry.generateKeyboardEvent(0, "AT-SPI", pyatspi.KEY_STRING)
     act(wait_for("OK", lambda: find("确定", "push button")))
     check("create profile: Press on OK adds the profile",
           wait_for("the new row", lambda: find("AT-SPI", "list item"), 10))
@@ -217,7 +225,8 @@ def main():
     on_tab("其他设置")
     act(wait_for("Restore", lambda: find("恢复", "push button")))
     dump("restore dialog")
-    confirm = wait_for("the confirm button", lambda: find("确定", "push button") or find("确认", "push button"), 10)
+    dialog = wait_for("the restore dialog", lambda: find("恢复出厂设置", "dialog"), 10)
+    confirm = wait_for("the confirm button", lambda: find("恢复", "push button", root=dialog), 10)
     act(confirm)
     factory = ("report_rate", "dpi_index", "sleep_light", "highspeed_mode")
     check("factory restore: Press on confirm restores the mouse",
