@@ -70,6 +70,14 @@ export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/t
 echo "\${PIPESTATUS[0]}" >/run/results/status
 GUEST
 cp "$work/guest-command" "$results/command"
+# The guest's /tmp is a fresh tmpfs: a checkout or build below the host's
+# /tmp is bound into it from the host's view.
+: >"$results/binds"
+for path in "$root" "$build_dir"; do
+    if [[ $path == /tmp/* ]]; then
+        echo "$path" >>"$results/binds"
+    fi
+done
 
 # Boots the guest with accelerator $1 and processor model $2; the console
 # goes to $work/console. With a boot limit ($3 seconds), gives up with

@@ -19,12 +19,21 @@ fi
 mount -t proc proc /host/proc
 mount -t sysfs sysfs /host/sys
 mount -t devtmpfs devtmpfs /host/dev
+# The host's /tmp stays reachable under the fresh one, for what the host
+# asks to bind (a checkout below /tmp).
+mkdir -p /hosttmp
+mount -o bind /host/tmp /hosttmp
 mount -t tmpfs -o mode=1777 tmpfs /host/tmp
 mount -t tmpfs -o mode=755 tmpfs /host/run
 mkdir -p /host/dev/shm /host/run/results /host/run/user/0
 mount -t tmpfs -o mode=1777 tmpfs /host/dev/shm
 chmod 700 /host/run/user/0
 mount -t 9p -o "$options" results /host/run/results
+while read -r path; do
+    [ -n "$path" ] || continue
+    mkdir -p "/host$path"
+    mount -o bind "/hosttmp${path#/tmp}" "/host$path" || echo "pelmar-guest: cannot bind $path"
+done </host/run/results/binds
 echo "pelmar-guest: up after $(cut -d' ' -f1 /proc/uptime) s"
 XDG_RUNTIME_DIR=/run/user/0 chroot /host /bin/bash /run/results/command
 echo "pelmar-guest: done after $(cut -d' ' -f1 /proc/uptime) s"
