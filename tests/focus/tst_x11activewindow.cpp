@@ -25,6 +25,16 @@ using namespace pelmar::test;
 namespace {
 
 // Whether a window manager that follows the desktop conventions runs.
+// Whether the X server takes connections: xvfb-run may start the test
+// before its server does.
+bool displayAnswers()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool answers = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return answers;
+}
+
 bool windowManagerRuns()
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
@@ -91,10 +101,26 @@ void TestX11ActiveWindow::initTestCase()
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     QVERIFY2(!openbox.isEmpty() && !xdotool.isEmpty(), "openbox and xdotool are needed (scripts/deps.sh)");
+    QTRY_VERIFY_WITH_TIMEOUT(displayAnswers(), 20000);
     QVERIFY(!windowManagerRuns());
-    m_windowManager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), QStringLiteral("/dev/null")});
-    QVERIFY(m_windowManager.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 20000);
+    // Should openbox end at start-up, it is started again, and what it said
+    // is shown when it never comes up.
+    QByteArray said;
+    m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+    for (int attempt = 0; attempt < 3 && !windowManagerRuns(); ++attempt) {
+        m_windowManager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
+                                        QStringLiteral("/dev/null")});
+        QVERIFY(m_windowManager.waitForStarted());
+        const bool settled = QTest::qWaitFor(
+            [&] { return windowManagerRuns() || m_windowManager.state() == QProcess::NotRunning; }, 20000);
+        Q_UNUSED(settled); // either way, windowManagerRuns() below says which
+        if (!windowManagerRuns()) {
+            said += m_windowManager.readAll();
+            m_windowManager.kill();
+            m_windowManager.waitForFinished();
+        }
+    }
+    QVERIFY2(windowManagerRuns(), said.constData());
 
     m_alpha = startWindow(QStringLiteral("alpha-game"), QStringLiteral("AlphaGame"));
     m_beta = startWindow(QStringLiteral("beta-notes"), QStringLiteral("BetaNotes"));
