@@ -37,9 +37,9 @@ fi
 
 tool=$(find "$build_dir" -name pelmar-screens -type f -perm -u+x | head -n 1)
 if [ "${1:-}" = "--measure" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --measure "${2:-10}"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$tool" --measure "${2:-10}"
 fi
 if [ "${1:-}" = "--list" ]; then
     QT_QPA_PLATFORM=offscreen exec "$tool" --list
 fi
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" --screenshots "$shots" "$@"
+exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$tool" --screenshots "$shots" "$@"

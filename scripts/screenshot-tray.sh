@@ -32,7 +32,9 @@ cleanup() {
 trap cleanup EXIT
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
+# -noreset: the probe below is the server's only client, and a server that
+# resets as it leaves turns the next client away.
+Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done

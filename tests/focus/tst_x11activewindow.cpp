@@ -24,35 +24,48 @@ using namespace pelmar::test;
 
 namespace {
 
-// Whether a window manager that follows the desktop conventions runs.
-// Whether the X server takes connections: xvfb-run may start the test
-// before its server does.
-bool displayAnswers()
+// A connection to the display held for the whole test. The X server resets
+// when its last client leaves and turns away whoever connects meanwhile, so
+// probing the display with connections of its own would make openbox's
+// connection fail at random.
+struct DisplayConnection
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool answers = !xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    return answers;
-}
+    xcb_connection_t *connection = nullptr;
 
-bool windowManagerRuns()
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    bool runs = false;
-    if (!xcb_connection_has_error(connection)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        const char *name = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t *atom =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_property_reply_t *reply = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            runs = reply && xcb_get_property_value_length(reply) == 4;
-            std::free(reply);
-        }
-        std::free(atom);
+    ~DisplayConnection() { close(); }
+    void close()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+        connection = nullptr;
     }
-    xcb_disconnect(connection);
+    // xvfb-run may start the test before its server takes connections.
+    // A connection that works is kept: closing it could reset the server.
+    bool open()
+    {
+        if (connection && !xcb_connection_has_error(connection))
+            return true;
+        close();
+        connection = xcb_connect(nullptr, nullptr);
+        return !xcb_connection_has_error(connection);
+    }
+};
+
+// Whether a window manager that follows the desktop conventions runs.
+bool windowManagerRuns(xcb_connection_t *connection)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const char *name = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name), nullptr);
+    bool runs = false;
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        runs = reply && xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+    }
+    std::free(atom);
     return runs;
 }
 
@@ -87,6 +100,7 @@ private:
     std::unique_ptr<ClientWindow> startWindow(const QString &executable, const QString &windowClass);
 
     QTemporaryDir m_dir;
+    DisplayConnection m_display;
     QProcess m_windowManager;
     std::unique_ptr<ClientWindow> m_alpha;
     std::unique_ptr<ClientWindow> m_beta;
@@ -101,26 +115,17 @@ void TestX11ActiveWindow::initTestCase()
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     QVERIFY2(!openbox.isEmpty() && !xdotool.isEmpty(), "openbox and xdotool are needed (scripts/deps.sh)");
-    QTRY_VERIFY_WITH_TIMEOUT(displayAnswers(), 20000);
-    QVERIFY(!windowManagerRuns());
-    // Should openbox end at start-up, it is started again, and what it said
-    // is shown when it never comes up.
-    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT(m_display.open(), 20000);
+    xcb_connection_t *display = m_display.connection;
+    QVERIFY(!windowManagerRuns(display));
     m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
-    for (int attempt = 0; attempt < 3 && !windowManagerRuns(); ++attempt) {
-        m_windowManager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
-                                        QStringLiteral("/dev/null")});
-        QVERIFY(m_windowManager.waitForStarted());
-        const bool settled = QTest::qWaitFor(
-            [&] { return windowManagerRuns() || m_windowManager.state() == QProcess::NotRunning; }, 20000);
-        Q_UNUSED(settled); // either way, windowManagerRuns() below says which
-        if (!windowManagerRuns()) {
-            said += m_windowManager.readAll();
-            m_windowManager.kill();
-            m_windowManager.waitForFinished();
-        }
-    }
-    QVERIFY2(windowManagerRuns(), said.constData());
+    m_windowManager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"),
+                                    QStringLiteral("/dev/null")});
+    QVERIFY(m_windowManager.waitForStarted());
+    (void)QTest::qWaitFor([&] { return windowManagerRuns(display) || m_windowManager.state() == QProcess::NotRunning; },
+                          20000);
+    // What openbox said, should it never come up.
+    QVERIFY2(windowManagerRuns(display), m_windowManager.readAll().constData());
 
     m_alpha = startWindow(QStringLiteral("alpha-game"), QStringLiteral("AlphaGame"));
     m_beta = startWindow(QStringLiteral("beta-notes"), QStringLiteral("BetaNotes"));
@@ -177,7 +182,14 @@ void TestX11ActiveWindow::reportsExecutableClassAndPid()
     QTRY_COMPARE(source.current().windowClass, QStringLiteral("BetaNotes"));
     QCOMPARE(source.current().executable, QStringLiteral("beta-notes"));
     QCOMPARE(source.current().pid, m_beta->process->processId());
-    QCOMPARE(changes.size(), 1);
+    // One change, to beta; the window manager may pass through "no window"
+    // between the two, but no other window may be told.
+    QVERIFY(!changes.isEmpty());
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        const auto told = change.at(0).value<ActiveWindow>();
+        QVERIFY2(!told.isKnown() || told == source.current(), qPrintable(told.windowClass));
+    }
+    QCOMPARE(changes.last().at(0).value<ActiveWindow>(), source.current());
 
     // The window manager's client list: each executable and class once.
     const QList<ActiveWindow> open = QCoro::waitFor(source.openWindows());
