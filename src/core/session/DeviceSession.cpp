@@ -136,21 +136,32 @@ void DeviceSession::followOtherPrograms(ConnectedMouse &mouse)
 {
     // A write kept what another program had changed on the mouse meanwhile:
     // the screens, and the profile the mouse holds, take what it now holds.
+    // The other program may have activated another profile too, so what the
+    // mouse holds now belongs to the profile the store marks active, not to
+    // the one this page started with.
     const QPointer<ConnectedMouse> source(&mouse);
     connect(&mouse, &ConnectedMouse::settingsMerged, this, [this, source](const MouseConfig &written) {
         if (source != m_connectedMouse.get())
             return;
+        followStoredActiveProfile();
         setMouseConfigInfo(written);
         m_profile->updateMouseConfig(m_profileIndex, written);
     });
     connect(&mouse, &ConnectedMouse::buttonsMerged, this, [this, source](const ButtonTable &written) {
         if (source != m_connectedMouse.get())
             return;
+        followStoredActiveProfile();
         const std::optional<ModelDefaults> defaults = loadDefaultConfig(source->productName().value_or(QString()));
         const ButtonTable keys = defaults ? nameButtons(defaults->keys, written, m_macro->macroList()) : written;
         setMouseKeys(keys);
         m_profile->updateMouseKeys(m_profileIndex, keys);
     });
+}
+
+void DeviceSession::followStoredActiveProfile()
+{
+    if (m_profile->reload())
+        setProfileIndex(m_profile->followActiveProfile());
 }
 
 void DeviceSession::setBatteryState(int battery, int chargeFlag)

@@ -213,6 +213,7 @@ private:
     void setDeviceStatus(bool status);
     void setConnectedMouse(std::shared_ptr<ConnectedMouse> mouse);
     void followOtherPrograms(ConnectedMouse &mouse);
+    void followStoredActiveProfile();
     void setBatteryState(int battery, int chargeFlag);
 
     HidRegistry &m_registry;

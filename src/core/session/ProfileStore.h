@@ -71,6 +71,9 @@ public:
     // no active profile, gets its first profile marked active, so the mouse,
     // the list shown and the next change agree again. Call after initProfiles.
     int followActiveProfile();
+    // Reads the list as stored now, which another program may have changed
+    // (another profile activated, say); writes nothing.
+    bool reload() { return apply([](const QList<Profile> &stored) { return stored; }); }
 
     // The operations below return false when the change could not be saved.
     bool setProfiles(const QList<Profile> &profiles);

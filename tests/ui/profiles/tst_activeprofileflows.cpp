@@ -326,6 +326,74 @@ private slots:
         QCOMPARE(stored->dpi1_value, 1500);
         QCOMPARE(stored->highspeed_mode, page.mouseConfigInfo()->highspeed_mode);
     }
+
+    // Another program (the tray's switching in another instance, or
+    // pelmarctl) activates another profile while the page is open. What the
+    // mouse then holds belongs to that profile: the page's next change goes
+    // there and follows it, and the onboard profile keeps its own values.
+    void aProfileAnotherProgramActivatedTakesTheNextChange()
+    {
+        MouseOnThePc pc;
+        QString error;
+        const QString memory = pc.data.filePath(QStringLiteral("mouse.json"));
+        QVERIFY2(pc.firmware->attachStorage(memory, &error), qPrintable(error));
+        std::unique_ptr<ProgramRun> run = pc.start();
+        run->link.setLockDirectory(pc.data.path());
+        DeviceSession &page = run->openPage();
+        QVERIFY(run->connected);
+        {
+            ProfilePanelModel panel;
+            panel.setLanguage(&run->i18n);
+            panel.setSession(&page);
+            QVERIFY(panel.create(QStringLiteral("Game")));
+            panel.activate(1);
+            QTRY_VERIFY(!panel.isBusy());
+            choosePolling(page, hz125);
+            panel.activate(0);
+            QTRY_VERIFY(!panel.isBusy());
+        }
+        QVERIFY(pc.settle(page));
+        QCOMPARE(pc.firmware->reportRate(), int(hz1000));
+
+        sim::SimulatedBackend otherBackend;
+        sim::MouseFirmware *otherFirmware = otherBackend.addMouse(SimulatedMousePreset::dongle());
+        QVERIFY2(otherFirmware->attachStorage(memory, &error), qPrintable(error));
+        {
+            ProgramRun other(otherBackend, pc.data.path());
+            other.registry.grant(otherBackend.device(otherFirmware));
+            other.link.setLockDirectory(pc.data.path());
+            DeviceSession &otherPage = other.openPage();
+            QVERIFY(other.connected);
+            ProfilePanelModel otherPanel;
+            otherPanel.setLanguage(&other.i18n);
+            otherPanel.setSession(&otherPage);
+            otherPanel.activate(1);
+            QTRY_VERIFY(!otherPanel.isBusy());
+            QVERIFY(QTest::qWaitFor([&] { return otherPage.connectedMouse()->api().isIdle(); }));
+        }
+        I18nSingleton::setInstance(&run->i18n);
+
+        PerformanceModel performance;
+        performance.setFull(false);
+        performance.setSession(&page);
+        const bool esports = page.mouseConfigInfo()->highspeed_mode == 1;
+        performance.toggleEsports();
+        QVERIFY(pc.settle(page));
+
+        const nlohmann::ordered_json stored = StorageProbe::json(run->storage, page.profile()->storageKey());
+        QCOMPARE(stored[0]["defaultConfig"]["report_rate"].get<int>(), int(hz1000));
+        QCOMPARE(stored[1]["defaultConfig"]["report_rate"].get<int>(), int(hz125));
+        QCOMPARE(stored[1]["defaultConfig"]["highspeed_mode"].get<int>(), esports ? 0 : 1);
+        QVERIFY(stored[1]["active"].get<bool>());
+        // The page shows the profile the mouse holds, and keeps following it.
+        QCOMPARE(page.profileIndex(), 1);
+        QCOMPARE(page.profile()->activeIndex(), 1);
+        choosePolling(page, hz250);
+        QVERIFY(pc.settle(page));
+        const nlohmann::ordered_json later = StorageProbe::json(run->storage, page.profile()->storageKey());
+        QCOMPARE(later[0]["defaultConfig"]["report_rate"].get<int>(), int(hz1000));
+        QCOMPARE(later[1]["defaultConfig"]["report_rate"].get<int>(), int(hz250));
+    }
 };
 
 QTEST_GUILESS_MAIN(ActiveProfileFlowsTest)
