@@ -80,6 +80,25 @@ struct MouseOnThePc
         return run;
     }
 
+    // Another program on this PC reaches the mouse through a firmware of its
+    // own that keeps the same memory file, and takes turns through the same
+    // lock folder.
+    QString memoryFile() const { return data.filePath(QStringLiteral("mouse.json")); }
+    std::unique_ptr<ProgramRun> startSharing(QString *error)
+    {
+        if (!firmware->attachStorage(memoryFile(), error))
+            return nullptr;
+        std::unique_ptr<ProgramRun> run = start();
+        run->link.setLockDirectory(data.path());
+        return run;
+    }
+    // The other program's view of the same mouse.
+    sim::MouseFirmware *sharedMouse(sim::SimulatedBackend &otherBackend, QString *error) const
+    {
+        sim::MouseFirmware *other = otherBackend.addMouse(SimulatedMousePreset::dongle());
+        return other->attachStorage(memoryFile(), error) ? other : nullptr;
+    }
+
     // Waits until the mouse has taken every frame sent so far and is idle.
     bool settle(const DeviceSession &session)
     {
@@ -290,10 +309,8 @@ private slots:
     {
         MouseOnThePc pc;
         QString error;
-        const QString memory = pc.data.filePath(QStringLiteral("mouse.json"));
-        QVERIFY2(pc.firmware->attachStorage(memory, &error), qPrintable(error));
-        std::unique_ptr<ProgramRun> run = pc.start();
-        run->link.setLockDirectory(pc.data.path());
+        std::unique_ptr<ProgramRun> run = pc.startSharing(&error);
+        QVERIFY2(run, qPrintable(error));
         DeviceSession &page = run->openPage();
         QVERIFY(run->connected);
         PerformanceModel performance;
@@ -304,8 +321,7 @@ private slots:
 
         QTemporaryDir toolData;
         sim::SimulatedBackend toolBackend;
-        sim::MouseFirmware *toolFirmware = toolBackend.addMouse(SimulatedMousePreset::dongle());
-        QVERIFY2(toolFirmware->attachStorage(memory, &error), qPrintable(error));
+        QVERIFY2(pc.sharedMouse(toolBackend, &error), qPrintable(error));
         KeyValueStore toolStore(toolData.path());
         HidRegistry toolRegistry(toolBackend, toolStore);
         DeviceLinkContext toolLink(toolRegistry);
@@ -335,10 +351,8 @@ private slots:
     {
         MouseOnThePc pc;
         QString error;
-        const QString memory = pc.data.filePath(QStringLiteral("mouse.json"));
-        QVERIFY2(pc.firmware->attachStorage(memory, &error), qPrintable(error));
-        std::unique_ptr<ProgramRun> run = pc.start();
-        run->link.setLockDirectory(pc.data.path());
+        std::unique_ptr<ProgramRun> run = pc.startSharing(&error);
+        QVERIFY2(run, qPrintable(error));
         DeviceSession &page = run->openPage();
         QVERIFY(run->connected);
         {
@@ -356,8 +370,8 @@ private slots:
         QCOMPARE(pc.firmware->reportRate(), int(hz1000));
 
         sim::SimulatedBackend otherBackend;
-        sim::MouseFirmware *otherFirmware = otherBackend.addMouse(SimulatedMousePreset::dongle());
-        QVERIFY2(otherFirmware->attachStorage(memory, &error), qPrintable(error));
+        sim::MouseFirmware *otherFirmware = pc.sharedMouse(otherBackend, &error);
+        QVERIFY2(otherFirmware, qPrintable(error));
         {
             ProgramRun other(otherBackend, pc.data.path());
             other.registry.grant(otherBackend.device(otherFirmware));
