@@ -94,7 +94,7 @@ QCoro::Task<double> settingsWriteBurst(BenchRig &rig)
     QElapsedTimer clock;
     clock.start();
     // All queued at once, as quick changes on a screen would queue them.
-    std::vector<QCoro::Task<>> writes;
+    std::vector<QCoro::Task<bool>> writes;
     for (int i = 0; i < settingsBurst; ++i) {
         MouseConfig changed = config;
         changed.dpi1_value = 400 + i;

@@ -236,8 +236,18 @@ QCoro::Task<int> activateProfile(CtlContext &context, QStringList arguments)
     session->setProfileIndex(*position);
     if (!store.activeProfile(*position))
         co_return context.fail(QStringLiteral("cannot store which profile is active: %1").arg(store.lastSaveError()));
-    if (!co_await session->loadCustomProfileAndWait(profile))
+    store.setActiveProfileUnsent(true);
+    switch (co_await session->loadCustomProfileAndWait(profile)) {
+    case DeviceSession::ProfileSent::Refused:
         co_return context.fail(unusable);
+    case DeviceSession::ProfileSent::Unanswered:
+        co_return context.fail(
+            QStringLiteral("the mouse did not take profile %1; it is sent again when the mouse next connects")
+                .arg(*position));
+    case DeviceSession::ProfileSent::Taken:
+        break;
+    }
+    store.setActiveProfileUnsent(false);
     co_return Success;
 }
 

@@ -71,6 +71,7 @@ private slots:
     void activateSendsButtonsBeforeSettings();
     void activatingTheActiveProfileSendsNothing();
     void eachCommandStoresIntoTheActiveProfile();
+    void anActivationCutOffIsFinishedByTheNextCommand();
     void restoreFactorySendsSettingsThenButtons();
     void resetButtonRestoresOneButton();
     void usageErrorsExitTwo_data();
@@ -308,6 +309,47 @@ void TestPelmarCtlSession::eachCommandStoresIntoTheActiveProfile()
     QCOMPARE(after[1]["name"].get<std::string>(), std::string("Game"));
     QCOMPARE(after[1]["defaultConfig"]["report_rate"].get<int>(), 0);
     QVERIFY(after[1]["active"].get<bool>());
+}
+
+// A program whose activation of profile 1 was cut off (the mouse went away
+// after the marks were stored) leaves profile 1 marked active and unsent,
+// while the mouse still holds profile 0's settings. The next command that
+// connects sends profile 1, and stores nothing of the mouse into either.
+void TestPelmarCtlSession::anActivationCutOffIsFinishedByTheNextCommand()
+{
+    Json exported = exportedOnboardProfile();
+    QVERIFY(exported.is_object());
+    exported["profileData"]["name"] = "Game";
+    exported["profileData"]["defaultConfig"]["report_rate"] = 0;
+    const QString path = writeFile(QStringLiteral("game.json"), QByteArray::fromStdString(exported.dump()));
+    QCOMPARE(run({simulate, QStringLiteral("profile-import"), path}).exitCode, 0);
+    QCOMPARE(run({simulate, jsonOption, QStringLiteral("settings")}).json()["report_rate"].get<int>(), 3);
+
+    const QString device = deviceName();
+    QVERIFY(!device.isEmpty());
+    {
+        KeyValueStore storage(m_data.path());
+        const QString listKey = QStringLiteral("ol_mouse_profiles_") + device;
+        Json list = Json::parse(storage.getItem(listKey).value_or(QString()).toStdString());
+        QCOMPARE(list.size(), size_t(2));
+        list[0]["active"] = false;
+        list[1]["active"] = true;
+        QVERIFY(storage.setItem(listKey, QString::fromStdString(list.dump())));
+        QVERIFY(storage.setItem(QStringLiteral("ol_mouse_profile_unsent_") + device, QStringLiteral("true")));
+    }
+
+    const Run status = run({simulate, QStringLiteral("status")});
+    QCOMPARE(status.exitCode, 0);
+    QCOMPARE(run({simulate, jsonOption, QStringLiteral("settings")}).json()["report_rate"].get<int>(), 0);
+    const Json after = profiles();
+    QCOMPARE(after[0]["defaultConfig"]["report_rate"].get<int>(), 3);
+    QCOMPARE(after[1]["defaultConfig"]["report_rate"].get<int>(), 0);
+    QVERIFY(after[1]["active"].get<bool>());
+    // Sent once: the command after that reads the mouse into profile 1 again.
+    QCOMPARE(run({simulate, QStringLiteral("set"), QStringLiteral("report_rate=2")}).exitCode, 0);
+    QCOMPARE(run({simulate, QStringLiteral("status")}).exitCode, 0);
+    QCOMPARE(profiles()[1]["defaultConfig"]["report_rate"].get<int>(), 2);
+    QVERIFY(!KeyValueStore(m_data.path()).getItem(QStringLiteral("ol_mouse_profile_unsent_") + device));
 }
 
 void TestPelmarCtlSession::activatingTheActiveProfileSendsNothing()

@@ -263,6 +263,9 @@ QCoro::Task<bool> DeviceSession::initialiseDevice(std::shared_ptr<ConnectedMouse
     assign(m_deviceId, name, &DeviceSession::deviceIdChanged);
     m_profile->initProfiles(name);
     setProfileIndex(m_profile->followActiveProfile());
+    // An activation that was cut off left the mouse with part of the active
+    // profile: it is sent again below, and nothing read is stored into it.
+    const bool resend = m_profile->activeProfileUnsent();
     const MacroList macros = m_macro->initMacro(name);
 
     // 3.
@@ -293,7 +296,7 @@ QCoro::Task<bool> DeviceSession::initialiseDevice(std::shared_ptr<ConnectedMouse
     const std::optional<ButtonTable> table = co_await mouse->getMouseKeys();
     if (superseded())
         co_return false;
-    if (table) {
+    if (table && !resend) {
         const ButtonTable keys = nameButtons(defaults->keys, *table, macros);
         setMouseKeys(keys);
         m_profile->updateMouseKeys(m_profileIndex, keys);
@@ -304,15 +307,33 @@ QCoro::Task<bool> DeviceSession::initialiseDevice(std::shared_ptr<ConnectedMouse
     if (superseded())
         co_return false;
     const int firstDpi = config ? config->dpi1_value.value_or(0) : 0;
-    if (firstDpi > 0 && firstDpi < implausibleDpi) {
+    if (firstDpi > 0 && firstDpi < implausibleDpi && !resend) {
         setDpiSyncData(true);
-        assign(m_mouseDpi, config->dpi_index.value_or(0), &DeviceSession::mouseDpiChanged);
-        assign(m_mouseReportRate, config->report_rate.value_or(0), &DeviceSession::mouseReportRateChanged);
-        assign(m_mouseLight, config->light_mode.value_or(0), &DeviceSession::mouseLightChanged);
+        showMouseState(*config);
         setMouseConfigInfo(*config);
         m_profile->updateMouseConfig(m_profileIndex, *config);
     }
+
+    // 10. The rest of a cut-off activation.
+    if (resend && m_profileIndex >= 0 && m_profileIndex < m_profile->count()) {
+        const Profile active = m_profile->profiles().at(m_profileIndex);
+        qCInfo(lcSession).noquote() << "sending profile" << m_profileIndex << "again: its activation was cut off";
+        const ProfileSent sent = co_await loadCustomProfileAndWait(active);
+        if (superseded())
+            co_return false;
+        if (const std::optional<MouseConfig> sentConfig = active.defaultConfig())
+            showMouseState(*sentConfig);
+        if (sent != ProfileSent::Unanswered)
+            m_profile->setActiveProfileUnsent(false);
+    }
     co_return true;
+}
+
+void DeviceSession::showMouseState(const MouseConfig &config)
+{
+    assign(m_mouseDpi, config.dpi_index.value_or(0), &DeviceSession::mouseDpiChanged);
+    assign(m_mouseReportRate, config.report_rate.value_or(0), &DeviceSession::mouseReportRateChanged);
+    assign(m_mouseLight, config.light_mode.value_or(0), &DeviceSession::mouseLightChanged);
 }
 
 ButtonTable DeviceSession::nameButtons(const ButtonTable &factory, const ButtonTable &read, const MacroList &macros) const
@@ -477,7 +498,7 @@ QCoro::Task<bool> DeviceSession::restoreFactorySettings(std::shared_ptr<Connecte
 struct DeviceSession::ProfileWrites
 {
     QCoro::Task<bool> buttons;
-    QCoro::Task<> settings;
+    QCoro::Task<bool> settings;
 };
 
 std::optional<DeviceSession::ProfileWrites> DeviceSession::applyProfile(const Profile &profile, bool *accepted)
@@ -511,16 +532,18 @@ bool DeviceSession::loadCustomProfile(const Profile &profile)
     return accepted;
 }
 
-QCoro::Task<bool> DeviceSession::loadCustomProfileAndWait(Profile profile)
+QCoro::Task<DeviceSession::ProfileSent> DeviceSession::loadCustomProfileAndWait(Profile profile)
 {
     bool accepted = false;
     std::optional<ProfileWrites> writes = applyProfile(profile, &accepted);
-    if (writes) {
-        const FlowMark flow = m_connectedMouse->api().markFlow();
-        co_await writes->buttons;
-        co_await writes->settings;
-    }
-    co_return accepted;
+    if (!accepted)
+        co_return ProfileSent::Refused;
+    if (!writes)
+        co_return ProfileSent::Unanswered;
+    const FlowMark flow = m_connectedMouse->api().markFlow();
+    const bool buttonsTaken = co_await writes->buttons;
+    const bool settingsTaken = co_await writes->settings;
+    co_return buttonsTaken && settingsTaken ? ProfileSent::Taken : ProfileSent::Unanswered;
 }
 
 int DeviceSession::compareVersions(const QString &a, const QString &b)

@@ -151,8 +151,10 @@ public:
     // for a profile without a usable button list or settings block.
     bool loadCustomProfile(const Profile &profile);
     // The same, finishing when the mouse has taken both writes: for callers
-    // that must not go away before (a command-line tool about to exit).
-    QCoro::Task<bool> loadCustomProfileAndWait(Profile profile);
+    // that must not go away before (a command-line tool about to exit), and
+    // for activation, which must know whether the profile arrived whole.
+    enum class ProfileSent { Refused, Unanswered, Taken };
+    QCoro::Task<ProfileSent> loadCustomProfileAndWait(Profile profile);
 
     // -1, 0 or 1 by the numbers between the points, as far as `a` has parts;
     // a part that `b` lacks, or that is not a number, decides nothing.
@@ -214,6 +216,8 @@ private:
     void setConnectedMouse(std::shared_ptr<ConnectedMouse> mouse);
     void followOtherPrograms(ConnectedMouse &mouse);
     void followStoredActiveProfile();
+    // The level, report rate and lighting the mouse is on, as shown.
+    void showMouseState(const MouseConfig &config);
     void setBatteryState(int battery, int chargeFlag);
 
     HidRegistry &m_registry;

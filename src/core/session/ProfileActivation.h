@@ -21,8 +21,9 @@ int activeIndex(const QList<Profile> &profiles);
 
 // Makes the profile at `index` the session's current and active one and
 // sends its buttons, then its settings, to the mouse; finishes when the mouse
-// has taken both. False when the position is out of range or the profile
-// cannot be loaded.
+// has taken both. False when the position is out of range, the profile
+// cannot be loaded, or the mouse did not take it (it is then sent again when
+// the mouse next connects).
 QCoro::Task<bool> activate(DeviceSession &session, int index);
 
 } // namespace profile_activation

@@ -109,6 +109,21 @@ int ProfileStore::followActiveProfile()
     return 0;
 }
 
+bool ProfileStore::activeProfileUnsent() const
+{
+    return m_storage.getItem(unsentMarkerKey()).has_value();
+}
+
+void ProfileStore::setActiveProfileUnsent(bool unsent)
+{
+    if (unsent == activeProfileUnsent())
+        return;
+    const bool stored = unsent ? m_storage.setItem(unsentMarkerKey(), QStringLiteral("true"))
+                               : m_storage.removeItem(unsentMarkerKey());
+    if (!stored)
+        qCWarning(lcStore).noquote() << "cannot store" << unsentMarkerKey() << m_storage.lastError();
+}
+
 bool ProfileStore::setProfiles(const QList<Profile> &profiles)
 {
     return apply([&profiles](const QList<Profile> &) { return profiles; });

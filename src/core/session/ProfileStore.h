@@ -37,6 +37,9 @@ public:
     // Present once the device's `active` flag names the profile its mouse
     // holds (see followActiveProfile).
     static inline const QString activeMarkerKeyPrefix = QStringLiteral("ol_mouse_active_profile_");
+    // Present while the active profile may not have reached the mouse whole
+    // (see activeProfileUnsent).
+    static inline const QString unsentMarkerKeyPrefix = QStringLiteral("ol_mouse_profile_unsent_");
     // Profiles the panel lets a device have.
     static constexpr int maxProfiles = 6;
 
@@ -48,6 +51,7 @@ public:
     QString deviceName() const { return m_deviceName; }
     QString storageKey() const { return storageKeyPrefix + m_deviceName; }
     QString activeMarkerKey() const { return activeMarkerKeyPrefix + m_deviceName; }
+    QString unsentMarkerKey() const { return unsentMarkerKeyPrefix + m_deviceName; }
     // Why the last change that failed was not saved.
     QString lastSaveError() const { return m_lastSaveError; }
 
@@ -74,6 +78,13 @@ public:
     // Reads the list as stored now, which another program may have changed
     // (another profile activated, say); writes nothing.
     bool reload() { return apply([](const QList<Profile> &stored) { return stored; }); }
+
+    // Whether the active profile may not have reached the mouse whole: its
+    // activation was cut off (the mouse unplugged, or stopped answering) and
+    // the mouse may hold part of it. The connect flow then sends the profile
+    // again instead of storing the mouse's half-changed memory into it.
+    bool activeProfileUnsent() const;
+    void setActiveProfileUnsent(bool unsent);
 
     // The operations below return false when the change could not be saved.
     bool setProfiles(const QList<Profile> &profiles);

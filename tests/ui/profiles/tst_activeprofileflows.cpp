@@ -343,6 +343,65 @@ private slots:
         QCOMPARE(stored->highspeed_mode, page.mouseConfigInfo()->highspeed_mode);
     }
 
+    // The mouse goes away while a profile is being sent to it: it has taken
+    // that profile's buttons but not its settings. The next connect must not
+    // store the half-changed mouse into either profile; the chosen profile
+    // reaches the mouse whole.
+    void aProfileCutOffOnItsWayIsSentWholeOnTheNextConnect_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("plugged in again") << false;
+        QTest::newRow("plugged in after a restart") << true;
+    }
+
+    void aProfileCutOffOnItsWayIsSentWholeOnTheNextConnect()
+    {
+        QFETCH(bool, restart);
+        MouseOnThePc pc;
+        std::unique_ptr<ProgramRun> run = pc.start();
+        DeviceSession &page = run->openPage();
+        QVERIFY(run->connected);
+        QList<Profile> before;
+        {
+            ProfilePanelModel panel;
+            panel.setLanguage(&run->i18n);
+            panel.setSession(&page);
+            QVERIFY(panel.create(QStringLiteral("Game")));
+            panel.activate(1);
+            QTRY_VERIFY(!panel.isBusy());
+            choosePolling(page, hz125);
+            panel.activate(0);
+            QTRY_VERIFY(!panel.isBusy());
+            QVERIFY(pc.settle(page));
+            QCOMPARE(pc.firmware->reportRate(), int(hz1000));
+            before = page.profile()->profiles();
+
+            // The buttons frame arrives; the settings frame does not.
+            pc.backend.unplugAfterFrames(pc.firmware, 1);
+            panel.activate(1);
+            QTRY_VERIFY(!panel.isBusy());
+            QVERIFY(!pc.backend.device(pc.firmware));
+            QCOMPARE(pc.firmware->reportRate(), int(hz1000));
+        }
+
+        pc.backend.replug(pc.firmware);
+        if (restart) {
+            run->page.reset();
+            run = pc.start();
+        } else {
+            run->registry.grant(pc.backend.device(pc.firmware));
+        }
+        DeviceSession &again = run->openPage();
+        QVERIFY(run->connected);
+        QVERIFY(pc.settle(again));
+        QCOMPARE(again.profileIndex(), 1);
+        QCOMPARE(again.profile()->profiles().at(0).defaultConfig(), before.at(0).defaultConfig());
+        QCOMPARE(again.profile()->profiles().at(1).defaultConfig(), before.at(1).defaultConfig());
+        QCOMPARE(again.profile()->profiles().at(0).mouseKeys(), before.at(0).mouseKeys());
+        QCOMPARE(pc.firmware->reportRate(), int(hz125));
+        QCOMPARE(again.mouseConfigInfo()->report_rate, int(hz125));
+    }
+
     // Another program (the tray's switching in another instance, or
     // pelmarctl) activates another profile while the page is open. What the
     // mouse then holds belongs to that profile: the page's next change goes

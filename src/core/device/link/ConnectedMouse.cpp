@@ -143,7 +143,7 @@ QCoro::Task<std::optional<MouseConfig>> ConnectedMouse::readSettings(std::shared
     co_return config;
 }
 
-QCoro::Task<> ConnectedMouse::setMouseConfigData(MouseConfig config, WriteMode mode)
+QCoro::Task<bool> ConnectedMouse::setMouseConfigData(MouseConfig config, WriteMode mode)
 {
     const QPointer<ConnectedMouse> self(this);
     const std::shared_ptr<CommandChannel> api = m_api;
@@ -157,13 +157,14 @@ QCoro::Task<> ConnectedMouse::setMouseConfigData(MouseConfig config, WriteMode m
             written = memory_merge::settings(base, config, *current);
     }
     const QByteArray frame = settings::writeFrame(written);
-    co_await api->sendDeviceData(frame);
+    const QByteArray reply = co_await api->sendDeviceData(frame);
     api->noteMemoryWrite();
     api->known().settings = written;
     api->known().settingsAt = api->lock().generation();
     qCInfo(lcMouse).noquote() << bytesText(frame);
     if (written != config && self)
         emit self->settingsMerged(written);
+    co_return !reply.isEmpty();
 }
 
 double ConnectedMouse::validateDpiValue(double value)
@@ -209,13 +210,13 @@ QCoro::Task<bool> ConnectedMouse::setMouseKeys(ButtonTable buttons, WriteMode mo
         if (const std::optional<ButtonTable> current = co_await readButtons(api))
             written = memory_merge::buttons(base, buttons, *current);
     }
-    co_await api->sendDeviceData(*buttons::writeFrame(written));
+    const QByteArray reply = co_await api->sendDeviceData(*buttons::writeFrame(written));
     api->noteMemoryWrite();
     api->known().buttons = written;
     api->known().buttonsAt = api->lock().generation();
     if (written != buttons && self)
         emit self->buttonsMerged(written);
-    co_return true;
+    co_return !reply.isEmpty();
 }
 
 QCoro::Task<> ConnectedMouse::resetAllMouseKeys()

@@ -99,14 +99,16 @@ public:
     // when another program has written to the mouse since this program last
     // read or wrote the block, the block is read again first and the fields
     // this write does not change are taken from it (settingsMerged).
-    QCoro::Task<> setMouseConfigData(MouseConfig config, WriteMode mode = WriteMode::Change);
+    // True when the mouse answered the write.
+    QCoro::Task<bool> setMouseConfigData(MouseConfig config, WriteMode mode = WriteMode::Change);
     static double validateDpiValue(double value);
 
     // The nine entries of the button table, unnamed; nothing when the reply is
     // not a key table.
     QCoro::Task<std::optional<ButtonTable>> getMouseKeys();
     // Writes buttons 0 to 4 from the first five records and fixed contents
-    // after them. False, with nothing sent, when fewer than five are given.
+    // after them. False, with nothing sent, when fewer than five are given;
+    // false too when the mouse did not answer the write.
     // Change mode keeps what another program changed meanwhile, as
     // setMouseConfigData does (buttonsMerged).
     QCoro::Task<bool> setMouseKeys(ButtonTable buttons, WriteMode mode = WriteMode::Change);
