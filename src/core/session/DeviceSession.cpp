@@ -140,6 +140,8 @@ void DeviceSession::followOtherPrograms(ConnectedMouse &mouse)
     connect(&mouse, &ConnectedMouse::settingsMerged, this, [this, source](const MouseConfig &written) {
         if (source != m_connectedMouse.get())
             return;
+        // The DPI tab takes the levels from the block only when told to.
+        setDpiSyncData(true);
         setMouseConfigInfo(written);
         m_profile->updateMouseConfig(m_profileIndex, written);
     });

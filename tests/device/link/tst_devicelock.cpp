@@ -243,6 +243,74 @@ private slots:
         QCOMPARE(merged.size(), 1);
     }
 
+    void writesBuiltBeforeAMergeCameBackKeepTheOtherProgramsChange()
+    {
+        QTemporaryDir dir;
+        Program window(dir);
+        Program tool(dir);
+        const std::optional<MouseConfig> shown = window.readSettings();
+        QVERIFY(shown);
+        std::optional<MouseConfig> toolConfig = tool.readSettings();
+        QVERIFY(toolConfig);
+        toolConfig->dpi1_value = 1600;
+        QCoro::waitFor(tool.mouse->setMouseConfigData(*toolConfig));
+
+        // Two changes of the window, the second built on the first as the
+        // window asked for it, as a screen does that has not taken in the
+        // merged block yet.
+        MouseConfig first = *shown;
+        first.report_rate = 1;
+        MouseConfig second = first;
+        second.sleep_light = 3;
+        QSignalSpy merged(window.mouse.get(), &ConnectedMouse::settingsMerged);
+        QCoro::waitFor(window.mouse->setMouseConfigData(first));
+        window.frames.clear();
+        QCoro::waitFor(window.mouse->setMouseConfigData(second));
+        QCOMPARE(window.frames.size(), 1); // nobody else wrote since: no read
+
+        std::optional<MouseConfig> stored = tool.readSettings();
+        QVERIFY(stored);
+        QCOMPARE(stored->dpi1_value, 1600);
+        QCOMPARE(stored->report_rate, 1);
+        QCOMPARE(stored->sleep_light, 3);
+        QCOMPARE(merged.size(), 2);
+        QCOMPARE(merged.last().first().value<MouseConfig>(), *stored);
+
+        // A value the window really sets is written, the first level too.
+        MouseConfig third = second;
+        third.dpi1_value = 2000;
+        QCoro::waitFor(window.mouse->setMouseConfigData(third));
+        stored = tool.readSettings();
+        QCOMPARE(stored->dpi1_value, 2000);
+        QCOMPARE(stored->sleep_light, 3);
+    }
+
+    void buttonWritesBuiltBeforeAMergeCameBackKeepTheOtherProgramsChange()
+    {
+        QTemporaryDir dir;
+        Program window(dir);
+        Program tool(dir);
+        const std::optional<ButtonTable> shown = window.readButtons();
+        QVERIFY(shown);
+        std::optional<ButtonTable> toolTable = tool.readButtons();
+        (*toolTable)[3] = buttonTableOf({{16, 1, 6, 0}}).first();
+        QVERIFY(QCoro::waitFor(tool.mouse->setMouseKeys(*toolTable)));
+
+        ButtonTable first = *shown;
+        first[1] = buttonTableOf({{32, 4, 0, 0}}).first();
+        ButtonTable second = first;
+        second[2] = buttonTableOf({{32, 5, 0, 0}}).first();
+        QVERIFY(QCoro::waitFor(window.mouse->setMouseKeys(first)));
+        QVERIFY(QCoro::waitFor(window.mouse->setMouseKeys(second)));
+
+        const std::optional<ButtonTable> stored = tool.readButtons();
+        QVERIFY(stored);
+        QCOMPARE(stored->at(1).code1, 4);
+        QCOMPARE(stored->at(2).code1, 5);
+        QCOMPARE(stored->at(3).type, 16);
+        QCOMPARE(stored->at(3).code2, 6);
+    }
+
     void replacingWritesWhatIsGiven()
     {
         QTemporaryDir dir;
