@@ -58,6 +58,30 @@ struct Program
     std::optional<ButtonTable> readButtons() { return QCoro::waitFor(mouse->getMouseKeys()); }
 };
 
+// Two programs on one mouse: the window has read the settings block and the
+// button table, then the tool has changed the first DPI value and the fourth
+// button.
+struct ToolChangedTheMouse
+{
+    QTemporaryDir dir;
+    Program window{dir};
+    Program tool{dir};
+    std::optional<MouseConfig> shown = window.readSettings();
+    std::optional<ButtonTable> shownButtons = window.readButtons();
+
+    bool toolWrites()
+    {
+        std::optional<MouseConfig> config = tool.readSettings();
+        std::optional<ButtonTable> table = tool.readButtons();
+        if (!shown || !shownButtons || !config || !table)
+            return false;
+        config->dpi1_value = 1600;
+        QCoro::waitFor(tool.mouse->setMouseConfigData(*config));
+        (*table)[3] = buttonTableOf({{16, 1, 6, 0}}).first();
+        return QCoro::waitFor(tool.mouse->setMouseKeys(*table));
+    }
+};
+
 std::string lockPathIn(const QTemporaryDir &dir)
 {
     return dir.filePath(QStringLiteral("x.lock")).toStdString();
@@ -206,17 +230,11 @@ private slots:
 
     void settingsWriteKeepsTheOtherProgramsChange()
     {
-        QTemporaryDir dir;
-        Program window(dir);
-        Program tool(dir);
-        const std::optional<MouseConfig> shown = window.readSettings();
-        QVERIFY(shown);
-
-        // The tool changes the first DPI value after the window has read.
-        std::optional<MouseConfig> toolConfig = tool.readSettings();
-        QVERIFY(toolConfig);
-        toolConfig->dpi1_value = 1600;
-        QCoro::waitFor(tool.mouse->setMouseConfigData(*toolConfig));
+        ToolChangedTheMouse mouse;
+        QVERIFY(mouse.toolWrites());
+        Program &window = mouse.window;
+        Program &tool = mouse.tool;
+        const std::optional<MouseConfig> &shown = mouse.shown;
 
         // The window changes the report rate from what it showed: the block
         // is read again first, and the tool's value stays.
@@ -245,20 +263,15 @@ private slots:
 
     void writesBuiltBeforeAMergeCameBackKeepTheOtherProgramsChange()
     {
-        QTemporaryDir dir;
-        Program window(dir);
-        Program tool(dir);
-        const std::optional<MouseConfig> shown = window.readSettings();
-        QVERIFY(shown);
-        std::optional<MouseConfig> toolConfig = tool.readSettings();
-        QVERIFY(toolConfig);
-        toolConfig->dpi1_value = 1600;
-        QCoro::waitFor(tool.mouse->setMouseConfigData(*toolConfig));
+        ToolChangedTheMouse mouse;
+        QVERIFY(mouse.toolWrites());
+        Program &window = mouse.window;
+        Program &tool = mouse.tool;
 
         // Two changes of the window, the second built on the first as the
         // window asked for it, as a screen does that has not taken in the
         // merged block yet.
-        MouseConfig first = *shown;
+        MouseConfig first = *mouse.shown;
         first.report_rate = 1;
         MouseConfig second = first;
         second.sleep_light = 3;
@@ -283,43 +296,29 @@ private slots:
         stored = tool.readSettings();
         QCOMPARE(stored->dpi1_value, 2000);
         QCOMPARE(stored->sleep_light, 3);
-    }
 
-    void buttonWritesBuiltBeforeAMergeCameBackKeepTheOtherProgramsChange()
-    {
-        QTemporaryDir dir;
-        Program window(dir);
-        Program tool(dir);
-        const std::optional<ButtonTable> shown = window.readButtons();
-        QVERIFY(shown);
-        std::optional<ButtonTable> toolTable = tool.readButtons();
-        (*toolTable)[3] = buttonTableOf({{16, 1, 6, 0}}).first();
-        QVERIFY(QCoro::waitFor(tool.mouse->setMouseKeys(*toolTable)));
-
-        ButtonTable first = *shown;
-        first[1] = buttonTableOf({{32, 4, 0, 0}}).first();
-        ButtonTable second = first;
-        second[2] = buttonTableOf({{32, 5, 0, 0}}).first();
-        QVERIFY(QCoro::waitFor(window.mouse->setMouseKeys(first)));
-        QVERIFY(QCoro::waitFor(window.mouse->setMouseKeys(second)));
-
-        const std::optional<ButtonTable> stored = tool.readButtons();
-        QVERIFY(stored);
-        QCOMPARE(stored->at(1).code1, 4);
-        QCOMPARE(stored->at(2).code1, 5);
-        QCOMPARE(stored->at(3).type, 16);
-        QCOMPARE(stored->at(3).code2, 6);
+        // The button table the same way.
+        ButtonTable firstTable = *mouse.shownButtons;
+        firstTable[1] = buttonTableOf({{32, 4, 0, 0}}).first();
+        ButtonTable secondTable = firstTable;
+        secondTable[2] = buttonTableOf({{32, 5, 0, 0}}).first();
+        QVERIFY(QCoro::waitFor(window.mouse->setMouseKeys(firstTable)));
+        QVERIFY(QCoro::waitFor(window.mouse->setMouseKeys(secondTable)));
+        const std::optional<ButtonTable> storedTable = tool.readButtons();
+        QVERIFY(storedTable);
+        QCOMPARE(storedTable->at(1).code1, 4);
+        QCOMPARE(storedTable->at(2).code1, 5);
+        QCOMPARE(storedTable->at(3).type, 16);
+        QCOMPARE(storedTable->at(3).code2, 6);
     }
 
     void replacingWritesWhatIsGiven()
     {
-        QTemporaryDir dir;
-        Program window(dir);
-        Program tool(dir);
-        const std::optional<MouseConfig> shown = window.readSettings();
-        std::optional<MouseConfig> toolConfig = tool.readSettings();
-        toolConfig->dpi1_value = 1600;
-        QCoro::waitFor(tool.mouse->setMouseConfigData(*toolConfig));
+        ToolChangedTheMouse mouse;
+        QVERIFY(mouse.toolWrites());
+        Program &window = mouse.window;
+        Program &tool = mouse.tool;
+        const std::optional<MouseConfig> &shown = mouse.shown;
 
         // A profile or the factory block is written as it is.
         MouseConfig profile = *shown;
@@ -332,15 +331,11 @@ private slots:
 
     void buttonWriteKeepsTheOtherProgramsChange()
     {
-        QTemporaryDir dir;
-        Program window(dir);
-        Program tool(dir);
-        const std::optional<ButtonTable> shown = window.readButtons();
-        QVERIFY(shown);
-
-        std::optional<ButtonTable> toolTable = tool.readButtons();
-        (*toolTable)[3] = buttonTableOf({{16, 1, 6, 0}}).first();
-        QVERIFY(QCoro::waitFor(tool.mouse->setMouseKeys(*toolTable)));
+        ToolChangedTheMouse mouse;
+        QVERIFY(mouse.toolWrites());
+        Program &window = mouse.window;
+        Program &tool = mouse.tool;
+        const std::optional<ButtonTable> &shown = mouse.shownButtons;
 
         QSignalSpy merged(window.mouse.get(), &ConnectedMouse::buttonsMerged);
         ButtonTable windowTable = *shown;
