@@ -86,7 +86,10 @@ QList<Finding> nodeFindings(const HidAccessReport &report)
             finding.text += QStringLiteral(": opens for reading and writing");
             break;
         case HidrawNodeAccess::Access::Denied:
-            finding.text += QStringLiteral(": permission denied");
+            // In the words the program's own open failure uses, so that a
+            // search for the error a user saw finds this line.
+            finding.text = QStringLiteral("Permission denied opening %1: %2, %3")
+                               .arg(node.node, node.deviceText(), node.permissionsText());
             finding.fix = QStringLiteral("run:");
             finding.fixCommands = udevrule::fixFor(report);
             break;

@@ -93,7 +93,8 @@ void TestPelmarCtlDoctor::findings_data()
     const int healthy = MouseNode | NodeForEveryone | RuleInUsrLib | LocalSeat;
     const QString nodeOk = QStringLiteral(
         "ok: /dev/hidraw2: Wireless USB MOUSE (a8a4:5a01), -rw-rw-rw-");
-    const QString denied = QStringLiteral("problem: /dev/hidraw2: Wireless USB MOUSE (a8a4:5a01), -rw-------");
+    const QString denied = QStringLiteral(
+        "problem: Permission denied opening /dev/hidraw2: Wireless USB MOUSE (a8a4:5a01), -rw-------");
 
     QTest::newRow("healthy")
         << healthy << 0

@@ -16,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -85,7 +86,11 @@ class Suite:
         self.build = build
         self.ctl = os.path.join(build, "src/ctl/pelmarctl")
         self.mouse_program = os.path.join(build, "bench/virtualmouse/pelmar-virtual-mouse")
+        self.probe = os.path.join(build, "tests/host/windowprobe/pelmar-window-probe")
         self.mice = []
+        self.windows = []
+        self.loops = []
+        self.udevd = None
         self.started = 0
         self.work = None
 
@@ -148,6 +153,114 @@ class Suite:
         wait_for("the virtual mice's nodes to go", lambda: not any(
             hidraw_nodes(d["vendor"], d["product"]) for d in (CABLE, DONGLE)))
 
+    def start_udevd(self):
+        """Makes sure a udevd runs: libudev's monitor, which the window program
+        follows plugging with, hears only what udevd passes on. Returns False
+        when one was running already (then it is left as it is)."""
+        udevd = "/lib/systemd/systemd-udevd"
+        check(os.path.exists(udevd) and shutil.which("udevadm"),
+              "udevd is missing (scripts/deps.sh --kernel installs udev)")
+        # The guest runs the suite in a chroot, where systemd's tools refuse
+        # to act unless told that this is meant.
+        os.environ["SYSTEMD_IGNORE_CHROOT"] = "1"
+        ping = lambda: subprocess.run(["udevadm", "control", "--ping"], capture_output=True).returncode == 0
+        if ping():
+            return False
+        self.udevd = subprocess.Popen([udevd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("udevd", ping)
+        return True
+
+    def stop_udevd(self):
+        if self.udevd is not None:
+            self.udevd.terminate()
+            self.udevd.wait(timeout=HANG_S)
+            self.udevd = None
+
+    def start_window(self):
+        """Starts the window program with its probe (tests/host/windowprobe) on
+        the real HID backend; its lines are collected as they come."""
+        check(os.path.exists(self.probe), "%s is missing (a build without the GUI?)" % self.probe)
+        window = {"lines": [], "seen": 0, "answered": 0, "log": open(self.path("window-log-%d" % len(self.windows)), "w+")}
+        environment = self.environment(self.path("data"))
+        environment["QT_MESSAGE_PATTERN"] = "%{type} %{category}: %{message}"
+        window["process"] = subprocess.Popen([self.probe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                             stderr=window["log"], text=True, bufsize=1, env=environment)
+
+        def collect():
+            for line in window["process"].stdout:
+                window["lines"].append(line.rstrip("\n"))
+        threading.Thread(target=collect, daemon=True).start()
+        self.windows.append(window)
+        return window
+
+    def window_log(self, window):
+        window["log"].flush()
+        window["log"].seek(0)
+        return window["log"].read()
+
+    def window_sees(self, window, what, line_wanted, timeout_s=HANG_S):
+        """Waits for a line the window prints after those already looked at;
+        `line_wanted` is the line or a test of it. Returns the line."""
+        matches = line_wanted if callable(line_wanted) else lambda line: line == line_wanted
+
+        def find():
+            lines = window["lines"]
+            for index in range(window["seen"], len(lines)):
+                if matches(lines[index]):
+                    window["seen"] = index + 1
+                    return lines[index]
+            check(window["process"].poll() is None,
+                  "the window program ended (status %s)" % window["process"].returncode)
+            return None
+        try:
+            return wait_for(what, find, timeout_s)
+        except Failure as failure:
+            raise Failure("the window: %s; it printed:\n%s\n%s"
+                          % (failure, "\n".join(window["lines"]), self.window_log(window)))
+
+    def ask_window(self, window, command):
+        """Gives the window a command; True when it was carried out, False
+        when the window answered with an error."""
+        window["process"].stdin.write(command + "\n")
+        window["process"].stdin.flush()
+        # Answers are looked for on their own: a change the command brought
+        # about may be printed before its answer and is still to be seen.
+        seen = window["seen"]
+        window["seen"] = window["answered"]
+        answer = self.window_sees(window, command, lambda line: line == "done " + command
+                                  or line.startswith("error %s:" % command))
+        window["answered"] = window["seen"]
+        window["seen"] = seen
+        return answer.startswith("done ")
+
+    def tell_window(self, window, command):
+        """Gives the window a command and fails unless it is carried out."""
+        check(self.ask_window(window, command), "the window could not carry out: " + command)
+
+    def window_with_settings_page(self, device):
+        """The window program with `device` added through the device chooser
+        and its settings page open, as a click on its card opens it."""
+        window = self.start_window()
+        self.window_sees(window, "the home screen", "page home")
+        self.tell_window(window, "add")
+        self.window_sees(window, "the device chooser", "chooser open 1")
+        self.tell_window(window, "pick 0")
+        self.window_sees(window, "the mouse on the home screen", 'home ["%s"]' % device["name"])
+        self.tell_window(window, "open " + device["name"])
+        self.window_sees(window, "the settings page", "page settings " + device["name"])
+        self.window_sees(window, "the settings page's connection", "settings connected " + device["name"])
+        wait_for("the settings page to read the mouse", lambda: self.ask_window(window, "settings-read"))
+        return window
+
+    def stop_windows(self):
+        for window in self.windows:
+            if window["process"].poll() is None:
+                window["process"].stdin.close()
+                window["process"].terminate()
+                window["process"].wait(timeout=HANG_S)
+            window["log"].close()
+        self.windows = []
+
     def path(self, name):
         return os.path.join(self.work, name)
 
@@ -176,6 +289,30 @@ class Suite:
         self.last_duration = time.monotonic() - started
         return done.returncode, done.stdout, done.stderr
 
+    def pelmarctl_loop(self, commands, output="/dev/null"):
+        """Runs pelmarctl commands one after another in the background, their
+        output appended to `output`; a failed one is noted for check_loops().
+        Returns the process."""
+        script = "; ".join("%s %s >>%s 2>>%s || echo failed: %s >>%s"
+                           % (self.ctl, c, output, self.path("errors"), c, self.path("failures")) for c in commands)
+        loop = subprocess.Popen(["/bin/sh", "-c", script], env=self.environment(self.path("data")),
+                                start_new_session=True)
+        self.loops.append(loop)
+        return loop
+
+    def stop_loops(self):
+        """Ends the loops of a test that failed while they ran."""
+        for loop in self.loops:
+            if loop.poll() is None:
+                os.killpg(loop.pid, signal.SIGTERM)
+                loop.wait(timeout=HANG_S)
+        self.loops = []
+
+    def check_loops(self):
+        failures = open(self.path("failures")).read() if os.path.exists(self.path("failures")) else ""
+        errors = open(self.path("errors")).read() if os.path.exists(self.path("errors")) else ""
+        check(not failures, "runs failed:\n%s\n%s" % (failures, errors))
+
     def run_test(self, name, test):
         self.work = tempfile.mkdtemp(prefix="pelmar-kernel-")
         os.makedirs(self.path("data"))
@@ -190,6 +327,9 @@ class Suite:
         except Exception:
             print("FAIL %s: %s" % (name, traceback.format_exc()), flush=True)
         finally:
+            self.stop_loops()
+            self.stop_windows()
+            self.stop_udevd()
             try:
                 self.stop_mice()
             except Failure as failure:
@@ -336,19 +476,11 @@ class Suite:
         check(self.pelmarctl("set", "sleep_light=5")[0] == 0, "set failed")
         settings_before = json.loads(self.pelmarctl("settings")[1])
         runs = 15
-
-        def loop(commands):
-            script = "; ".join("%s %s >/dev/null 2>>%s || echo failed: %s >>%s"
-                               % (self.ctl, c, self.path("errors"), c, self.path("failures")) for c in commands)
-            return subprocess.Popen(["/bin/sh", "-c", script], env=self.environment(self.path("data")))
-
-        writer = loop(["set dpi1_value=%d" % (800 + 100 * i) for i in range(runs)])
-        reader = loop(["buttons" if i % 2 else "info" for i in range(runs)] + ["set sleep_light=7"])
+        writer = self.pelmarctl_loop(["set dpi1_value=%d" % (800 + 100 * i) for i in range(runs)])
+        reader = self.pelmarctl_loop(["buttons" if i % 2 else "info" for i in range(runs)] + ["set sleep_light=7"])
         writer.wait(timeout=HANG_S * runs)
         reader.wait(timeout=HANG_S * runs)
-        failures = open(self.path("failures")).read() if os.path.exists(self.path("failures")) else ""
-        errors = open(self.path("errors")).read() if os.path.exists(self.path("errors")) else ""
-        check(not failures, "runs failed:\n%s\n%s" % (failures, errors))
+        self.check_loops()
         settings = json.loads(self.pelmarctl("settings")[1])
         expected = dict(settings_before, dpi1_value=800 + 100 * (runs - 1), sleep_light=7)
         check(settings == expected, "the settings block ended as\n%s\nnot\n%s" % (settings, expected))
@@ -405,8 +537,26 @@ class Suite:
         check("70-pelmar.rules" in err and "pelmarctl doctor" in err, "the message names no fix: %r" % err)
         check("packaging/" not in err, "the fix names a path only a clone has: %r" % err)
         status, out, err = self.pelmarctl("doctor", user=user)
-        check("Permission denied" in out + err or "cannot be opened" in out + err or "permission" in (out + err).lower(),
-              "doctor does not say the node cannot be opened: %r" % (out + err))
+        check(status == 1, "doctor as an unprivileged user: status %d, %r" % (status, out + err))
+        lines = out.splitlines()
+        for node in nodes:
+            check(any(line.startswith("problem: Permission denied opening %s: " % node) for line in lines),
+                  "doctor does not say that %s cannot be opened:\n%s" % (node, out))
+        # The fix: on a machine without the rule, the commands that install
+        # it where an installed package looks too; with it, a grant for this
+        # session, which is at no seat.
+        check("packaging/" not in out, "the fix names a path only a clone has:\n" + out)
+        installed = [path for path in ("/etc/udev/rules.d/70-pelmar.rules", "/usr/lib/udev/rules.d/70-pelmar.rules",
+                                       "/lib/udev/rules.d/70-pelmar.rules") if os.path.exists(path)]
+        if installed:
+            check("sudo setfacl -m u:\"$USER\":rw " + " ".join(nodes) in lines,
+                  "doctor gives no grant for the nodes:\n" + out)
+        else:
+            check("problem: udev rule 70-pelmar.rules is not installed in /etc/udev/rules.d or /usr/lib/udev/rules.d"
+                  in lines, "doctor does not say the rule is missing:\n" + out)
+            install = "sudo tee /etc/udev/rules.d/70-pelmar.rules >/dev/null <<'EOF'"
+            check(install in lines and "EOF" in lines[lines.index(install) + 1:],
+                  "doctor gives no commands that install the rule:\n" + out)
 
     def test_udev_rule_tags_the_nodes(self):
         """With the project's udev rule loaded by udevd, the mouse's hidraw
@@ -414,22 +564,12 @@ class Suite:
         user at the seat. The guest has no logind, so the ACL itself is not
         tested here. Uses the machine's running udevd where there is one,
         else starts one for the test."""
-        udevd = "/lib/systemd/systemd-udevd"
-        check(os.path.exists(udevd) and shutil.which("udevadm"),
-              "udevd is missing (scripts/deps.sh --kernel installs udev)")
-        # The guest runs the suite in a chroot, where systemd's tools refuse
-        # to act unless told that this is meant.
-        os.environ["SYSTEMD_IGNORE_CHROOT"] = "1"
         rules = "/run/udev/rules.d"
         os.makedirs(rules, exist_ok=True)
         rule = os.path.join(rules, "70-pelmar.rules")
         shutil.copy(os.path.join(SOURCE_ROOT, "packaging/udev/70-pelmar.rules"), rule)
-        started = None
-        if subprocess.run(["udevadm", "control", "--ping"], capture_output=True).returncode != 0:
-            started = subprocess.Popen([udevd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for("udevd", lambda: subprocess.run(["udevadm", "control", "--ping"],
-                                                     capture_output=True).returncode == 0)
-        else:
+        started = self.start_udevd()
+        if not started:
             subprocess.run(["udevadm", "control", "--reload"], check=True)
         try:
             for device in (CABLE, DONGLE):
@@ -454,11 +594,119 @@ class Suite:
                 check(":uaccess:" not in info, "%s of another vendor got the uaccess tag" % node)
         finally:
             os.remove(rule)
-            if started is not None:
-                started.terminate()
-                started.wait(timeout=HANG_S)
+            if started:
+                self.stop_udevd()
             else:
                 subprocess.run(["udevadm", "control", "--reload"])
+
+    def test_window_follows_the_mouse(self):
+        """The window program on the real backend: the mouse added through the
+        device chooser shows on the home screen; its settings page, opened as
+        its card opens it, goes back home when the mouse is unplugged; and
+        the mouse shows on the home screen again when it is plugged back in."""
+        self.start_udevd()
+        mouse = self.start_mouse(CABLE)
+        window = self.window_with_settings_page(CABLE)
+        self.control(mouse, "unplug")
+        self.window_sees(window, "the settings page to go home on the unplug", "page home")
+        self.window_sees(window, "the home screen without the mouse", "home []")
+        # Only a plug noticed can bring the mouse back: its nodes are gone and
+        # the home screen has no listing due.
+        wait_for("the nodes to go", lambda: not hidraw_nodes(CABLE["vendor"], CABLE["product"]))
+        wait_for("the home screen's listings", lambda: self.ask_window(window, "home-idle"))
+        cards = [line for line in window["lines"] if line.startswith("home ")]
+        check(cards[-1] == "home []", "the home screen shows the unplugged mouse: %s" % window["lines"])
+        self.control(mouse, "plug")
+        self.window_sees(window, "the mouse back on the home screen", 'home ["%s"]' % CABLE["name"])
+        # Still the home screen: nothing opened a page by itself.
+        check(not any(line.startswith("page ") for line in window["lines"][window["seen"]:]),
+              "the window left the home screen: %s" % window["lines"])
+
+    def test_window_and_pelmarctl_together(self):
+        """The window program, its settings page open, writes the DPI tab's
+        third level and the wake-up choice and asks for the battery every
+        100 ms, while pelmarctl writes the first level and reads the button
+        table and the battery: every command of both succeeds, every reply
+        reaches the program that asked, and each field of the settings block
+        ends as its last writer left it."""
+        self.start_udevd()
+        mouse = self.start_mouse(CABLE)
+        self.control(mouse, "battery 42 1")
+        status, out, err = self.pelmarctl("--json", "buttons")
+        check(status == 0, "buttons failed: " + err)
+        buttons = json.loads(out)
+        check(self.pelmarctl("set", "sleep_light=5")[0] == 0, "set failed")
+        settings_before = json.loads(self.pelmarctl("settings")[1])
+        window = self.window_with_settings_page(CABLE)
+        self.tell_window(window, "battery-every 100")
+
+        # pelmarctl keeps to the first level and the window to the third,
+        # between the second and fourth, so that neither's levels get sorted.
+        runs = 8
+        writer = self.pelmarctl_loop(["set dpi1_value=%d" % (800 + 10 * i) for i in range(runs)])
+        replies = self.path("replies")
+        reader = self.pelmarctl_loop(["--json buttons" if i % 2 else "--json info" for i in range(runs)]
+                                     + ["set sleep_light=7"], output=replies)
+        writes = 0
+        deadline = time.monotonic() + HANG_S * runs
+        while writer.poll() is None or reader.poll() is None:
+            check(time.monotonic() < deadline, "pelmarctl does not end")
+            self.tell_window(window, "dpi 2 %d" % (1700 + 100 * (writes % 10)) if writes % 2 == 0
+                             else "wakeup %d" % (writes // 2 % 2))
+            writes += 1
+            # A few writes a second: the window's writes spread over
+            # pelmarctl's commands rather than queue up before them.
+            time.sleep(0.25)
+        self.check_loops()
+        check(writes >= 2, "the window wrote only %d times while pelmarctl ran" % writes)
+        # pelmarctl's answers were its own: the battery the mouse has, the
+        # button table it holds.
+        text, decoder, answers, position = open(replies).read(), json.JSONDecoder(), [], 0
+        while text[position:].strip():
+            answer, position = decoder.raw_decode(text, position + len(text[position:]) - len(text[position:].lstrip()))
+            answers.append(answer)
+        check(len(answers) == runs + 1, "pelmarctl gave %d answers to %d commands:\n%s"
+              % (len(answers), runs + 1, text))
+        check(answers[-1]["sleep_light"] == 7, "set sleep_light=7 answered %s" % answers[-1])
+        for answer in answers[:-1]:
+            if isinstance(answer, dict) and "battery_value" in answer:
+                check((answer["battery_value"], answer["charge_flag"]) == (42, 1), "info answered %s" % answer)
+            else:
+                check(answer == buttons, "buttons answered %s" % answer)
+        # The window writes last, after both loops.
+        self.tell_window(window, "dpi 2 2500")
+        self.tell_window(window, "wakeup 0")
+
+        expected = dict(settings_before, dpi1_value=800 + 10 * (runs - 1), sleep_light=7,
+                        dpi3_value=2500, dpi_index=2, wakeup_flag=0)
+        last = {}
+
+        def settled():
+            status, out, err = self.pelmarctl("settings")
+            check(status == 0, "settings failed: " + err)
+            last["settings"] = json.loads(out)
+            return last["settings"] == expected
+        try:
+            wait_for("the settings block", settled, timeout_s=20)
+        except Failure:
+            raise Failure("the settings block ended as\n%s\nnot\n%s" % (last.get("settings"), expected))
+        check(json.loads(self.pelmarctl("--json", "buttons")[1]) == buttons, "the button table changed")
+
+        # The window's battery answers were its own: the level the mouse has.
+        reports = [json.loads(line[len("battery "):]) for line in window["lines"] if line.startswith("battery ")]
+        levels = [(mouse_state["level"], mouse_state["charging"]) for report in reports for mouse_state in report
+                  if mouse_state["level"] is not None]
+        check(levels, "the window had no battery answer:\n%s" % "\n".join(window["lines"]))
+        check(set(levels) == {(42, True)}, "the window saw the battery as %s" % sorted(set(levels)))
+        # It stayed connected, and the link saw nothing go wrong.
+        since_opened = window["lines"][window["lines"].index("page settings " + CABLE["name"]):]
+        check(not any(line.startswith("page ") or line == "settings disconnected" for line in since_opened[1:]),
+              "the window lost the mouse:\n%s" % "\n".join(window["lines"]))
+        complaints = [line for line in self.window_log(window).splitlines()
+                      if line.split(" ")[0] in ("warning", "critical")
+                      and line.split(" ")[1].rstrip(":") in ("pelmar.channel", "pelmar.mouse", "pelmar.hid",
+                                                             "pelmar.session", "pelmar.battery")]
+        check(not complaints, "the window's link complained:\n%s" % "\n".join(complaints))
 
     def test_bench(self):
         """Not a test: pelmar-bench's figures through the kernel, at 1 ms reply
@@ -475,7 +723,7 @@ class Suite:
 
     TESTS = ["list", "same_frames_as_simulated", "mouse_reports_reach_the_session", "silent_mouse",
              "two_programs", "late_reply_stays_with_its_program", "unplug_during_upload", "permission_denied",
-             "udev_rule_tags_the_nodes"]
+             "udev_rule_tags_the_nodes", "window_follows_the_mouse", "window_and_pelmarctl_together"]
 
 
 def main():

@@ -144,6 +144,8 @@ void DeviceSession::followOtherPrograms(ConnectedMouse &mouse)
         if (source != m_connectedMouse.get())
             return;
         followStoredActiveProfile();
+        // The DPI tab takes the levels from the block only when told to.
+        setDpiSyncData(true);
         setMouseConfigInfo(written);
         m_profile->updateMouseConfig(m_profileIndex, written);
     });

@@ -58,6 +58,30 @@ struct Program
     std::optional<ButtonTable> readButtons() { return QCoro::waitFor(mouse->getMouseKeys()); }
 };
 
+// Two programs on one mouse: the window has read the settings block and the
+// button table, then the tool has changed the first DPI value and the fourth
+// button.
+struct ToolChangedTheMouse
+{
+    QTemporaryDir dir;
+    Program window{dir};
+    Program tool{dir};
+    std::optional<MouseConfig> shown = window.readSettings();
+    std::optional<ButtonTable> shownButtons = window.readButtons();
+
+    bool toolWrites()
+    {
+        std::optional<MouseConfig> config = tool.readSettings();
+        std::optional<ButtonTable> table = tool.readButtons();
+        if (!shown || !shownButtons || !config || !table)
+            return false;
+        config->dpi1_value = 1600;
+        QCoro::waitFor(tool.mouse->setMouseConfigData(*config));
+        (*table)[3] = buttonTableOf({{16, 1, 6, 0}}).first();
+        return QCoro::waitFor(tool.mouse->setMouseKeys(*table));
+    }
+};
+
 std::string lockPathIn(const QTemporaryDir &dir)
 {
     return dir.filePath(QStringLiteral("x.lock")).toStdString();
@@ -206,17 +230,11 @@ private slots:
 
     void settingsWriteKeepsTheOtherProgramsChange()
     {
-        QTemporaryDir dir;
-        Program window(dir);
-        Program tool(dir);
-        const std::optional<MouseConfig> shown = window.readSettings();
-        QVERIFY(shown);
-
-        // The tool changes the first DPI value after the window has read.
-        std::optional<MouseConfig> toolConfig = tool.readSettings();
-        QVERIFY(toolConfig);
-        toolConfig->dpi1_value = 1600;
-        QCoro::waitFor(tool.mouse->setMouseConfigData(*toolConfig));
+        ToolChangedTheMouse mouse;
+        QVERIFY(mouse.toolWrites());
+        Program &window = mouse.window;
+        Program &tool = mouse.tool;
+        const std::optional<MouseConfig> &shown = mouse.shown;
 
         // The window changes the report rate from what it showed: the block
         // is read again first, and the tool's value stays.
@@ -243,15 +261,64 @@ private slots:
         QCOMPARE(merged.size(), 1);
     }
 
+    void writesBuiltBeforeAMergeCameBackKeepTheOtherProgramsChange()
+    {
+        ToolChangedTheMouse mouse;
+        QVERIFY(mouse.toolWrites());
+        Program &window = mouse.window;
+        Program &tool = mouse.tool;
+
+        // Two changes of the window, the second built on the first as the
+        // window asked for it, as a screen does that has not taken in the
+        // merged block yet.
+        MouseConfig first = *mouse.shown;
+        first.report_rate = 1;
+        MouseConfig second = first;
+        second.sleep_light = 3;
+        QSignalSpy merged(window.mouse.get(), &ConnectedMouse::settingsMerged);
+        QCoro::waitFor(window.mouse->setMouseConfigData(first));
+        window.frames.clear();
+        QCoro::waitFor(window.mouse->setMouseConfigData(second));
+        QCOMPARE(window.frames.size(), 1); // nobody else wrote since: no read
+
+        std::optional<MouseConfig> stored = tool.readSettings();
+        QVERIFY(stored);
+        QCOMPARE(stored->dpi1_value, 1600);
+        QCOMPARE(stored->report_rate, 1);
+        QCOMPARE(stored->sleep_light, 3);
+        QCOMPARE(merged.size(), 2);
+        QCOMPARE(merged.last().first().value<MouseConfig>(), *stored);
+
+        // A value the window really sets is written, the first level too.
+        MouseConfig third = second;
+        third.dpi1_value = 2000;
+        QCoro::waitFor(window.mouse->setMouseConfigData(third));
+        stored = tool.readSettings();
+        QCOMPARE(stored->dpi1_value, 2000);
+        QCOMPARE(stored->sleep_light, 3);
+
+        // The button table the same way.
+        ButtonTable firstTable = *mouse.shownButtons;
+        firstTable[1] = buttonTableOf({{32, 4, 0, 0}}).first();
+        ButtonTable secondTable = firstTable;
+        secondTable[2] = buttonTableOf({{32, 5, 0, 0}}).first();
+        QVERIFY(QCoro::waitFor(window.mouse->setMouseKeys(firstTable)));
+        QVERIFY(QCoro::waitFor(window.mouse->setMouseKeys(secondTable)));
+        const std::optional<ButtonTable> storedTable = tool.readButtons();
+        QVERIFY(storedTable);
+        QCOMPARE(storedTable->at(1).code1, 4);
+        QCOMPARE(storedTable->at(2).code1, 5);
+        QCOMPARE(storedTable->at(3).type, 16);
+        QCOMPARE(storedTable->at(3).code2, 6);
+    }
+
     void replacingWritesWhatIsGiven()
     {
-        QTemporaryDir dir;
-        Program window(dir);
-        Program tool(dir);
-        const std::optional<MouseConfig> shown = window.readSettings();
-        std::optional<MouseConfig> toolConfig = tool.readSettings();
-        toolConfig->dpi1_value = 1600;
-        QCoro::waitFor(tool.mouse->setMouseConfigData(*toolConfig));
+        ToolChangedTheMouse mouse;
+        QVERIFY(mouse.toolWrites());
+        Program &window = mouse.window;
+        Program &tool = mouse.tool;
+        const std::optional<MouseConfig> &shown = mouse.shown;
 
         // A profile or the factory block is written as it is.
         MouseConfig profile = *shown;
@@ -264,15 +331,11 @@ private slots:
 
     void buttonWriteKeepsTheOtherProgramsChange()
     {
-        QTemporaryDir dir;
-        Program window(dir);
-        Program tool(dir);
-        const std::optional<ButtonTable> shown = window.readButtons();
-        QVERIFY(shown);
-
-        std::optional<ButtonTable> toolTable = tool.readButtons();
-        (*toolTable)[3] = buttonTableOf({{16, 1, 6, 0}}).first();
-        QVERIFY(QCoro::waitFor(tool.mouse->setMouseKeys(*toolTable)));
+        ToolChangedTheMouse mouse;
+        QVERIFY(mouse.toolWrites());
+        Program &window = mouse.window;
+        Program &tool = mouse.tool;
+        const std::optional<ButtonTable> &shown = mouse.shownButtons;
 
         QSignalSpy merged(window.mouse.get(), &ConnectedMouse::buttonsMerged);
         ButtonTable windowTable = *shown;

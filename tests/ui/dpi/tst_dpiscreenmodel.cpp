@@ -532,6 +532,26 @@ private slots:
         QTRY_COMPARE(screen.model.levels().at(0).dpiValue, 950);
     }
 
+    void followsABlockMergedWithAnotherProgramsChange()
+    {
+        // A write of this program kept the first level another program had
+        // set meanwhile: the screen shows it, and its next commit keeps it.
+        ConnectedScreen screen;
+        QVERIFY(screen.start());
+        DeviceSession &session = *screen.rig.session;
+        MouseConfig merged = *session.mouseConfigInfo();
+        merged.dpi1_value = 900;
+        emit session.connectedMouse()->settingsMerged(merged);
+        QTRY_COMPARE(screen.model.levels().at(0).dpiValue, 900);
+        QCOMPARE(session.mouseConfigInfo()->dpi1_value, 900);
+
+        const qint64 before = screen.firmware->framesReceived();
+        screen.model.selectLevel(3);
+        screen.model.commitValue(2500);
+        QVERIFY(screen.waitForFrames(before, 2));
+        QTRY_COMPARE(storedValues(*screen.firmware), (QList<int>{900, 1200, 1600, 2500, 3200, 24000}));
+    }
+
     void restoreDefaults()
     {
         ConnectedScreen screen;

@@ -138,6 +138,7 @@ QCoro::Task<std::optional<MouseConfig>> ConnectedMouse::readSettings(std::shared
     if (config) {
         KnownMemory &known = api->known();
         known.settings = config;
+        known.settingsAsked.reset();
         known.settingsAt = api->lock().generation();
     }
     co_return config;
@@ -149,17 +150,20 @@ QCoro::Task<bool> ConnectedMouse::setMouseConfigData(MouseConfig config, WriteMo
     const std::shared_ptr<CommandChannel> api = m_api;
     const DeviceLock::Hold hold = co_await api->lock().hold();
 
-    MouseConfig written = config;
     const KnownMemory &known = api->known();
+    MouseConfig written = config;
+    if (mode == WriteMode::Change && known.settings && known.settingsAsked)
+        written = memory_merge::settings(*known.settingsAsked, config, *known.settings);
     if (mode == WriteMode::Change && known.settings && known.settingsAt != api->lock().generation()) {
         const MouseConfig base = *known.settings;
         if (const std::optional<MouseConfig> current = co_await readSettings(api))
-            written = memory_merge::settings(base, config, *current);
+            written = memory_merge::settings(base, written, *current);
     }
     const QByteArray frame = settings::writeFrame(written);
     const QByteArray reply = co_await api->sendDeviceData(frame);
     api->noteMemoryWrite();
     api->known().settings = written;
+    api->known().settingsAsked = written != config ? std::optional<MouseConfig>(config) : std::nullopt;
     api->known().settingsAt = api->lock().generation();
     qCInfo(lcMouse).noquote() << bytesText(frame);
     if (written != config && self)
@@ -186,6 +190,7 @@ QCoro::Task<std::optional<ButtonTable>> ConnectedMouse::readButtons(std::shared_
     if (table) {
         KnownMemory &known = api->known();
         known.buttons = table;
+        known.buttonsAsked.reset();
         known.buttonsAt = api->lock().generation();
     }
     co_return table;
@@ -203,16 +208,19 @@ QCoro::Task<bool> ConnectedMouse::setMouseKeys(ButtonTable buttons, WriteMode mo
     }
     const DeviceLock::Hold hold = co_await api->lock().hold();
 
-    ButtonTable written = buttons;
     const KnownMemory &known = api->known();
+    ButtonTable written = buttons;
+    if (mode == WriteMode::Change && known.buttons && known.buttonsAsked)
+        written = memory_merge::buttons(*known.buttonsAsked, buttons, *known.buttons);
     if (mode == WriteMode::Change && known.buttons && known.buttonsAt != api->lock().generation()) {
         const ButtonTable base = *known.buttons;
         if (const std::optional<ButtonTable> current = co_await readButtons(api))
-            written = memory_merge::buttons(base, buttons, *current);
+            written = memory_merge::buttons(base, written, *current);
     }
     const QByteArray reply = co_await api->sendDeviceData(*buttons::writeFrame(written));
     api->noteMemoryWrite();
     api->known().buttons = written;
+    api->known().buttonsAsked = written != buttons ? std::optional<ButtonTable>(buttons) : std::nullopt;
     api->known().buttonsAt = api->lock().generation();
     if (written != buttons && self)
         emit self->buttonsMerged(written);

@@ -40,11 +40,19 @@ struct CommandQueueWrapper
 // What this program last read from or wrote to the mouse's memory, and the
 // write count of the device lock at the time (DeviceLock::generation): while
 // the count has not moved, no other program has changed it since.
+//
+// When a write kept another program's change, `settingsAsked` (`buttonsAsked`)
+// holds what this program had asked to write. Its next writes may have been
+// built on that before the merged block came back to its screens: a field
+// such a write leaves as it was asked is not this program's change, and the
+// merged value stays.
 struct KnownMemory
 {
     std::optional<MouseConfig> settings;
+    std::optional<MouseConfig> settingsAsked;
     quint64 settingsAt = 0;
     std::optional<ButtonTable> buttons;
+    std::optional<ButtonTable> buttonsAsked;
     quint64 buttonsAt = 0;
 };
 
