@@ -123,6 +123,20 @@ void choosePolling(DeviceSession &session, int rate)
     panel.choosePolling(rate);
 }
 
+// Adds profile 1, "Game": a copy of the onboard profile with 125 Hz of its
+// own. The onboard profile (1000 Hz) is active again afterwards.
+bool addGameAt125Hz(ProfilePanelModel &panel, DeviceSession &page)
+{
+    if (!panel.create(QStringLiteral("Game")))
+        return false;
+    panel.activate(1);
+    if (!QTest::qWaitFor([&] { return !panel.isBusy(); }))
+        return false;
+    choosePolling(page, hz125);
+    panel.activate(0);
+    return QTest::qWaitFor([&] { return !panel.isBusy(); });
+}
+
 } // namespace
 
 class ActiveProfileFlowsTest : public QObject
@@ -366,12 +380,7 @@ private slots:
             ProfilePanelModel panel;
             panel.setLanguage(&run->i18n);
             panel.setSession(&page);
-            QVERIFY(panel.create(QStringLiteral("Game")));
-            panel.activate(1);
-            QTRY_VERIFY(!panel.isBusy());
-            choosePolling(page, hz125);
-            panel.activate(0);
-            QTRY_VERIFY(!panel.isBusy());
+            QVERIFY(addGameAt125Hz(panel, page));
             QVERIFY(pc.settle(page));
             QCOMPARE(pc.firmware->reportRate(), int(hz1000));
             before = page.profile()->profiles();
@@ -418,12 +427,7 @@ private slots:
             ProfilePanelModel panel;
             panel.setLanguage(&run->i18n);
             panel.setSession(&page);
-            QVERIFY(panel.create(QStringLiteral("Game")));
-            panel.activate(1);
-            QTRY_VERIFY(!panel.isBusy());
-            choosePolling(page, hz125);
-            panel.activate(0);
-            QTRY_VERIFY(!panel.isBusy());
+            QVERIFY(addGameAt125Hz(panel, page));
         }
         QVERIFY(pc.settle(page));
         QCOMPARE(pc.firmware->reportRate(), int(hz1000));
