@@ -236,8 +236,7 @@ QCoro::Task<int> activateProfile(CtlContext &context, QStringList arguments)
     session->setProfileIndex(*position);
     if (!store.activeProfile(*position))
         co_return context.fail(QStringLiteral("cannot store which profile is active: %1").arg(store.lastSaveError()));
-    store.setActiveProfileUnsent(true);
-    switch (co_await session->loadCustomProfileAndWait(profile)) {
+    switch (co_await session->sendActiveProfile()) {
     case DeviceSession::ProfileSent::Refused:
         co_return context.fail(unusable);
     case DeviceSession::ProfileSent::Unanswered:
@@ -247,7 +246,6 @@ QCoro::Task<int> activateProfile(CtlContext &context, QStringList arguments)
     case DeviceSession::ProfileSent::Taken:
         break;
     }
-    store.setActiveProfileUnsent(false);
     co_return Success;
 }
 

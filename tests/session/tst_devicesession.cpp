@@ -601,7 +601,7 @@ void TestDeviceSession::loadCustomProfileAndWaitEndsAfterBothWrites()
     profile.setDefaultConfig(config);
     QSignalSpy frames(firmware, &sim::MouseFirmware::frameReceived);
 
-    QVERIFY(QCoro::waitFor(rig.session->loadCustomProfileAndWait(profile)));
+    QCOMPARE(QCoro::waitFor(rig.session->loadCustomProfileAndWait(profile)), DeviceSession::ProfileSent::Taken);
     QCOMPARE(commandCodes(frames), (QList<int>{command::keyTableWrite, command::settingsWrite}));
     QCOMPARE(firmware->settings()->dpi_values[1], 2222);
 }

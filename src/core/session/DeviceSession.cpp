@@ -317,16 +317,13 @@ QCoro::Task<bool> DeviceSession::initialiseDevice(std::shared_ptr<ConnectedMouse
     }
 
     // 10. The rest of a cut-off activation.
-    if (resend && m_profileIndex >= 0 && m_profileIndex < m_profile->count()) {
-        const Profile active = m_profile->profiles().at(m_profileIndex);
+    if (resend) {
         qCInfo(lcSession).noquote() << "sending profile" << m_profileIndex << "again: its activation was cut off";
-        const ProfileSent sent = co_await loadCustomProfileAndWait(active);
+        const ProfileSent sent = co_await sendActiveProfile();
         if (superseded())
             co_return false;
-        if (const std::optional<MouseConfig> sentConfig = active.defaultConfig())
-            showMouseState(*sentConfig);
-        if (sent != ProfileSent::Unanswered)
-            m_profile->setActiveProfileUnsent(false);
+        if (sent != ProfileSent::Refused)
+            showMouseState(*m_mouseConfigInfo);
     }
     co_return true;
 }
@@ -546,6 +543,19 @@ QCoro::Task<DeviceSession::ProfileSent> DeviceSession::loadCustomProfileAndWait(
     const bool buttonsTaken = co_await writes->buttons;
     const bool settingsTaken = co_await writes->settings;
     co_return buttonsTaken && settingsTaken ? ProfileSent::Taken : ProfileSent::Unanswered;
+}
+
+QCoro::Task<DeviceSession::ProfileSent> DeviceSession::sendActiveProfile()
+{
+    if (m_profileIndex < 0 || m_profileIndex >= m_profile->count())
+        co_return ProfileSent::Refused;
+    QPointer<DeviceSession> self(this);
+    m_profile->setActiveProfileUnsent(true);
+    const ProfileSent sent = co_await loadCustomProfileAndWait(m_profile->profiles().at(m_profileIndex));
+    // A session gone meanwhile leaves the mark: the next connect sends again.
+    if (self && sent != ProfileSent::Unanswered)
+        m_profile->setActiveProfileUnsent(false);
+    co_return sent;
 }
 
 int DeviceSession::compareVersions(const QString &a, const QString &b)

@@ -155,6 +155,11 @@ public:
     // for activation, which must know whether the profile arrived whole.
     enum class ProfileSent { Refused, Unanswered, Taken };
     QCoro::Task<ProfileSent> loadCustomProfileAndWait(Profile profile);
+    // Sends the profile at `profileIndex`, the active one, and waits as above.
+    // Until the mouse has answered both writes the profile stays marked
+    // unsent (ProfileStore::activeProfileUnsent), so that the next connect
+    // finishes an activation the mouse went away from.
+    QCoro::Task<ProfileSent> sendActiveProfile();
 
     // -1, 0 or 1 by the numbers between the points, as far as `a` has parts;
     // a part that `b` lacks, or that is not a number, decides nothing.

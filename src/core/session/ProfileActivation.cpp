@@ -2,8 +2,6 @@
 
 #include "session/DeviceSession.h"
 
-#include <QPointer>
-
 namespace pelmar::profile_activation {
 
 int activeIndex(const QList<Profile> &profiles)
@@ -22,15 +20,7 @@ QCoro::Task<bool> activate(DeviceSession &session, int index)
         co_return false;
     session.setProfileIndex(index);
     store.activeProfile(index);
-    // Until the mouse has taken it whole, the next connect sends it again.
-    store.setActiveProfileUnsent(true);
-    const QPointer<DeviceSession> alive(&session);
-    const DeviceSession::ProfileSent sent = co_await session.loadCustomProfileAndWait(store.profiles().at(index));
-    if (!alive)
-        co_return false;
-    if (sent == DeviceSession::ProfileSent::Taken)
-        session.profile()->setActiveProfileUnsent(false);
-    co_return sent == DeviceSession::ProfileSent::Taken;
+    co_return co_await session.sendActiveProfile() == DeviceSession::ProfileSent::Taken;
 }
 
 } // namespace pelmar::profile_activation
