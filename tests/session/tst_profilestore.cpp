@@ -45,6 +45,9 @@ private slots:
     void everyChangeNotifiesOnce();
     void followsTheActiveProfile_data();
     void followsTheActiveProfile();
+    void anotherProgramsChangeShowsWithoutAChangeHere();
+    void decisionsTakeTheListAsStoredNow_data();
+    void decisionsTakeTheListAsStoredNow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -368,6 +371,83 @@ void TestProfileStore::everyChangeNotifiesOnce()
     store.setProfiles([](const QList<Profile> &list) { return list + list; });
     QCOMPARE(changed.size(), 6);
     QCOMPARE(store.count(), 2);
+}
+
+// Two programs on one data folder: each has its own store object over the
+// same file.
+void TestProfileStore::anotherProgramsChangeShowsWithoutAChangeHere()
+{
+    const QString device = QStringLiteral("M");
+    ProfileStore here(*m_storage);
+    here.initProfiles(device);
+    KeyValueStore otherStorage(m_dir->path());
+    ProfileStore other(otherStorage);
+    other.initProfiles(device);
+
+    QSignalSpy changed(&here, &ProfileStore::profilesChanged);
+    QVERIFY(other.createProfile(QStringLiteral("Game"), 0));
+    QVERIFY(other.activeProfile(1));
+    QTRY_COMPARE(here.count(), 2);
+    QTRY_COMPARE(here.activeIndex(), std::optional<int>(1));
+    QCOMPARE(here.profiles().at(1).name(), QStringLiteral("Game"));
+    QVERIFY(changed.size() >= 1);
+
+    // Nothing more is announced while nobody writes.
+    const qsizetype settled = changed.size();
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.size(), settled);
+}
+
+// Another program changed the list after this store read it and before the
+// event loop could tell: a change made here still decides on the list as
+// stored at that moment.
+void TestProfileStore::decisionsTakeTheListAsStoredNow_data()
+{
+    QTest::addColumn<QString>("decision");
+    QTest::newRow("a change lands in the profile active now") << QStringLiteral("update");
+    QTest::newRow("create stops at the limit") << QStringLiteral("create");
+    QTest::newRow("the profile active now is not deleted") << QStringLiteral("delete");
+}
+
+void TestProfileStore::decisionsTakeTheListAsStoredNow()
+{
+    QFETCH(QString, decision);
+    const QString device = QStringLiteral("M");
+    ProfileStore here(*m_storage);
+    here.initProfiles(device);
+    QVERIFY(here.createProfile(QStringLiteral("Fast"), 0));
+    QVERIFY(here.activeProfile(1));
+    KeyValueStore otherStorage(m_dir->path());
+    ProfileStore other(otherStorage);
+    other.initProfiles(device);
+
+    // No event loop runs from here on: `here` still holds the list above.
+    if (decision == QLatin1String("update")) {
+        QVERIFY(other.activeProfile(0));
+        MouseConfig config = *here.profiles().at(1).defaultConfig();
+        config.wakeup_flag = 0;
+        QVERIFY(here.updateActiveMouseConfig(config));
+        const Json stored = storedJson(*m_storage, here.storageKey());
+        QCOMPARE(stored[0]["defaultConfig"]["wakeup_flag"].get<int>(), 0);
+        QCOMPARE(stored[1]["defaultConfig"]["wakeup_flag"].get<int>(), 1);
+        QCOMPARE(here.activeIndex(), std::optional<int>(0));
+    } else if (decision == QLatin1String("create")) {
+        for (int i = 0; i < ProfileStore::maxProfiles - 2; ++i)
+            QVERIFY(other.createProfile(QStringLiteral("Other %1").arg(i), 0));
+        QCOMPARE(here.count(), 2);
+        bool full = false;
+        QVERIFY(!here.createProfile(QStringLiteral("Seventh"), 0, &full));
+        QVERIFY(full);
+        QCOMPARE(storedJson(*m_storage, here.storageKey()).size(), std::size_t(ProfileStore::maxProfiles));
+        QCOMPARE(here.count(), ProfileStore::maxProfiles);
+    } else {
+        QVERIFY(other.activeProfile(0));
+        QVERIFY(here.createProfile(QStringLiteral("Spare"), 0));
+        QVERIFY(!here.delProfile(0));
+        QCOMPARE(storedJson(*m_storage, here.storageKey()).size(), 3u);
+        QVERIFY(here.delProfile(1));
+        QCOMPARE(storedJson(*m_storage, here.storageKey()).size(), 2u);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProfileStore)

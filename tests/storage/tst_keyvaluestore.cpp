@@ -5,12 +5,16 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using pelmar::KeyValueStore;
+using pelmar::StoreChangeFeed;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -33,6 +37,9 @@ private slots:
     void updateChangesTheValueStoredNow_data();
     void updateChangesTheValueStoredNow();
     void updateHoldsTheWriteLockFromReadToWrite();
+    void changeFeedAnnouncesEveryWriter_data();
+    void changeFeedAnnouncesEveryWriter();
+    void aReaderFarBehindHearsEveryKey();
 };
 
 namespace {
@@ -70,6 +77,11 @@ void TestKeyValueStore::wrongShapeIsKeptAside_data()
     QTest::newRow("an extra column")
         << QStringList{QStringLiteral("CREATE TABLE items (key TEXT PRIMARY KEY, value TEXT, extra INTEGER)")};
     QTest::newRow("columns swapped") << QStringList{QStringLiteral("CREATE TABLE items (value TEXT, key TEXT)")};
+    QTest::newRow("the change log is a view")
+        << QStringList{QStringLiteral("CREATE TABLE items (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"),
+                       QStringLiteral("CREATE VIEW item_changes AS SELECT key AS seq, value AS key FROM items")};
+    QTest::newRow("the change log has other columns")
+        << QStringList{QStringLiteral("CREATE TABLE item_changes (id INTEGER PRIMARY KEY, name TEXT)")};
 }
 
 void TestKeyValueStore::wrongShapeIsKeptAside()
@@ -290,6 +302,91 @@ void TestKeyValueStore::defaultDirectoryFollowsEnvironment()
         QCOMPARE(QFileInfo(store.filePath()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
     }
     qputenv("PELMAR_DATA_DIR", old);
+}
+
+namespace {
+
+// The distinct keys a feed announced, sorted.
+QStringList announcedKeys(const QSignalSpy &spy)
+{
+    QStringList keys;
+    for (const QList<QVariant> &call : spy)
+        keys.append(call.at(0).toString());
+    keys.removeDuplicates();
+    keys.sort();
+    return keys;
+}
+
+} // namespace
+
+// Whoever writes the file (this store object, another one in this process,
+// another process), every store on it announces the keys written, and a
+// write that changes nothing announces nothing.
+void TestKeyValueStore::changeFeedAnnouncesEveryWriter_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("this store") << QStringLiteral("self");
+    QTest::newRow("another store on the file") << QStringLiteral("store");
+    QTest::newRow("another process") << QStringLiteral("process");
+}
+
+void TestKeyValueStore::changeFeedAnnouncesEveryWriter()
+{
+    QFETCH(QString, writer);
+    QTemporaryDir dir;
+    KeyValueStore store(dir.path());
+    QVERIFY(store.setItem(QStringLiteral("same"), QStringLiteral("1")));
+    QSignalSpy changed(&store.changes(), &StoreChangeFeed::changed);
+    QTRY_VERIFY(!changed.isEmpty()); // the write above, announced one turn later
+    changed.clear();
+
+    const QStringList expected{QStringLiteral("a"), QStringLiteral("b")};
+    if (writer == QLatin1String("process")) {
+        QProcess child;
+        child.start(QStringLiteral(KVSTORE_WRITER), {dir.path(), QStringLiteral("a"), QStringLiteral("1"),
+                                                     QStringLiteral("b"), QStringLiteral("2")});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(child.readLine().trimmed(), QByteArray("written"));
+        QTRY_COMPARE(announcedKeys(changed), expected);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+    } else {
+        std::unique_ptr<KeyValueStore> other;
+        if (writer == QLatin1String("store"))
+            other = std::make_unique<KeyValueStore>(dir.path());
+        KeyValueStore &target = other ? *other : store;
+        QVERIFY(target.update(QStringLiteral("same"), [](const std::optional<QString> &v) { return v; }));
+        QVERIFY(target.setItem(QStringLiteral("a"), QStringLiteral("1")));
+        QVERIFY(target.update(QStringLiteral("b"), [](const std::optional<QString> &) { return QStringLiteral("2"); }));
+        QVERIFY(target.removeItem(QStringLiteral("a")));
+        QTRY_COMPARE(announcedKeys(changed), expected);
+    }
+    QVERIFY(!announcedKeys(changed).contains(QStringLiteral("same")));
+}
+
+// A store that missed more writes than the change log keeps cannot tell
+// which keys they were: it announces every key stored, including one
+// written before it opened.
+void TestKeyValueStore::aReaderFarBehindHearsEveryKey()
+{
+    QTemporaryDir dir;
+    {
+        KeyValueStore first(dir.path());
+        QVERIFY(first.setItem(QStringLiteral("early"), QStringLiteral("1")));
+    }
+    KeyValueStore store(dir.path());
+    QSignalSpy changed(&store.changes(), &StoreChangeFeed::changed);
+    KeyValueStore other(dir.path());
+    QVERIFY(other.setItem(QStringLiteral("once"), QStringLiteral("1")));
+    for (int i = 0; i < KeyValueStore::changeLogLength + 10; ++i)
+        QVERIFY(other.setItem(QStringLiteral("often"), QString::number(i)));
+    QTRY_COMPARE(announcedKeys(changed), (QStringList{QStringLiteral("early"), QStringLiteral("often"), QStringLiteral("once")}));
+
+    // Caught up again: the next write is announced alone.
+    changed.clear();
+    QVERIFY(other.setItem(QStringLiteral("once"), QStringLiteral("2")));
+    QTRY_COMPARE(announcedKeys(changed), QStringList{QStringLiteral("once")});
 }
 
 QTEST_GUILESS_MAIN(TestKeyValueStore)

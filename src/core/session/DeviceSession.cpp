@@ -55,6 +55,13 @@ DeviceSession::DeviceSession(HidRegistry &registry, DeviceLinkContext &link, Key
     , m_profile(new ProfileStore(storage, this))
     , m_macro(new MacroStore(storage, this))
 {
+    // The profile the store marks active is the one the mouse holds, and
+    // whoever activated it (this page, the tray, another program), the page
+    // shows it.
+    connect(m_profile, &ProfileStore::profilesChanged, this, [this] {
+        if (const std::optional<int> active = m_profile->activeIndex())
+            setProfileIndex(*active);
+    });
 }
 
 DeviceSession::~DeviceSession() = default;
@@ -147,7 +154,7 @@ void DeviceSession::followOtherPrograms(ConnectedMouse &mouse)
         // The DPI tab takes the levels from the block only when told to.
         setDpiSyncData(true);
         setMouseConfigInfo(written);
-        m_profile->updateMouseConfig(m_profileIndex, written);
+        m_profile->updateActiveMouseConfig(written);
     });
     connect(&mouse, &ConnectedMouse::buttonsMerged, this, [this, source](const ButtonTable &written) {
         if (source != m_connectedMouse.get())
@@ -156,7 +163,7 @@ void DeviceSession::followOtherPrograms(ConnectedMouse &mouse)
         const std::optional<ModelDefaults> defaults = loadDefaultConfig(source->productName().value_or(QString()));
         const ButtonTable keys = defaults ? nameButtons(defaults->keys, written, m_macro->macroList()) : written;
         setMouseKeys(keys);
-        m_profile->updateMouseKeys(m_profileIndex, keys);
+        m_profile->updateActiveMouseKeys(keys);
     });
 }
 
@@ -301,7 +308,7 @@ QCoro::Task<bool> DeviceSession::initialiseDevice(std::shared_ptr<ConnectedMouse
     if (table && !resend) {
         const ButtonTable keys = nameButtons(defaults->keys, *table, macros);
         setMouseKeys(keys);
-        m_profile->updateMouseKeys(m_profileIndex, keys);
+        m_profile->updateActiveMouseKeys(keys);
     }
 
     // 9. The settings block, when it is one the mouse really holds.
@@ -313,7 +320,7 @@ QCoro::Task<bool> DeviceSession::initialiseDevice(std::shared_ptr<ConnectedMouse
         setDpiSyncData(true);
         showMouseState(*config);
         setMouseConfigInfo(*config);
-        m_profile->updateMouseConfig(m_profileIndex, *config);
+        m_profile->updateActiveMouseConfig(*config);
     }
 
     // 10. The rest of a cut-off activation.
@@ -405,7 +412,7 @@ void DeviceSession::takeMouseChange(const std::function<void(MouseConfig &)> &ch
     if (config == *m_mouseConfigInfo)
         return;
     setMouseConfigInfo(config);
-    m_profile->updateMouseConfig(m_profileIndex, config);
+    m_profile->updateActiveMouseConfig(config);
 }
 
 QObject *DeviceSession::connectedMouseObject() const
@@ -441,7 +448,7 @@ QCoro::Task<bool> DeviceSession::resetSingleKey(std::shared_ptr<ConnectedMouse> 
 
     // 3.
     setMouseKeys(keys);
-    m_profile->updateMouseKeys(m_profileIndex, keys);
+    m_profile->updateActiveMouseKeys(keys);
     const FlowMark flow = mouse->api().markFlow();
     co_await mouse->setMouseKeys(keys);
     co_return true;
@@ -457,7 +464,7 @@ QCoro::Task<bool> DeviceSession::resetAllMouseKeys(std::shared_ptr<ConnectedMous
                                 << QString::fromStdString(buttonTableToJson(defaults->keys).dump());
     // 2.
     setMouseKeys(defaults->keys);
-    m_profile->updateMouseKeys(m_profileIndex, defaults->keys);
+    m_profile->updateActiveMouseKeys(defaults->keys);
     // 3.
     const FlowMark flow = mouse->api().markFlow();
     co_await mouse->resetAllMouseKeys();
@@ -482,14 +489,14 @@ QCoro::Task<bool> DeviceSession::restoreFactorySettings(std::shared_ptr<Connecte
     // 3. Settings first.
     setDpiSyncData(true);
     setMouseConfigInfo(config);
-    m_profile->updateMouseConfig(m_profileIndex, config);
+    m_profile->updateActiveMouseConfig(config);
     co_await mouse->setMouseConfigData(config, WriteMode::Replace);
     if (!self)
         co_return false;
 
     // 4. Then the factory button table.
     setMouseKeys(defaults->keys);
-    m_profile->updateMouseKeys(m_profileIndex, defaults->keys);
+    m_profile->updateActiveMouseKeys(defaults->keys);
     co_await mouse->resetAllMouseKeys();
     co_return true;
 }

@@ -1,5 +1,6 @@
 #include "session/MacroStore.h"
 
+#include "common/JsonParse.h"
 #include "common/Logging.h"
 #include "session/StoredJsonList.h"
 #include "storage/KeyValueStore.h"
@@ -42,6 +43,31 @@ MacroStore::MacroStore(KeyValueStore &storage, QObject *parent)
     : QObject(parent)
     , m_storage(storage)
 {
+    connect(&storage.changes(), &StoreChangeFeed::changed, this, [this](const QString &key) {
+        if (!m_deviceName.isEmpty() && key == storageKey())
+            reload();
+    });
+}
+
+void MacroStore::reload()
+{
+    // Records that cannot be read are skipped here; setting them aside is
+    // for the load of a page (initMacro), not for every change another
+    // program makes.
+    if (!m_storage.isOpen())
+        return;
+    const std::optional<QString> text = m_storage.getItem(storageKey());
+    QList<MacroRecord> macros;
+    if (text) {
+        const std::optional<Json> stored = json::parseBounded(text->toUtf8());
+        if (!stored || !stored->is_array())
+            return;
+        macros = readableRecords(*stored);
+    }
+    if (macros != m_macroList) {
+        m_macroList = std::move(macros);
+        emit macroListChanged();
+    }
 }
 
 QStringList MacroStore::names() const

@@ -65,6 +65,9 @@ signals:
 
 private:
     bool apply(const Change &change);
+    // Takes the list as stored now (another program or another page may
+    // have changed it); writes nothing.
+    void reload();
 
     KeyValueStore &m_storage;
     QString m_deviceName;

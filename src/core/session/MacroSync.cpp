@@ -58,7 +58,7 @@ QCoro::Task<> sendMacrosAndTable(DeviceSession &session, MacroList macros, Table
 
     const ButtonTable table = refreshMacroTypes(session.mouseKeys(), macroTypes(macros));
     session.setMouseKeys(table);
-    session.profile()->updateMouseKeys(session.profileIndex(), table);
+    session.profile()->updateActiveMouseKeys(table);
     QCoro::Task<bool> tableWritten = mouse->setMouseKeys(table);
 
     if (tableWrite == TableWrite::DuringUpload) {
@@ -78,10 +78,11 @@ QCoro::Task<bool> deleteMacroEverywhere(DeviceSession &session, int number)
     // 1. The page's table and every stored profile.
     const ButtonTable live = renumberAfterMacroDeleted(session.mouseKeys(), number, session.translate());
     session.setMouseKeys(live);
-    const int profileIndex = session.profileIndex();
     const Translate translate = session.translate();
     session.profile()->setProfiles([&](const QList<Profile> &profiles) {
-        return renumberProfilesAfterMacroDeleted(profiles, number, profileIndex, live, translate);
+        // The live table belongs to the profile active as stored now.
+        const int active = ProfileStore::activeIndexOf(profiles).value_or(-1);
+        return renumberProfilesAfterMacroDeleted(profiles, number, active, live, translate);
     });
 
     // 2. The list.

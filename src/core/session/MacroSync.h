@@ -26,7 +26,7 @@ enum class TableWrite {
 };
 
 // With a mouse connected: uploads `macros`, refreshes the macro types of the
-// live table, stores it in the profile at profileIndex and writes it to the
+// live table, stores it in the active profile and writes it to the
 // mouse, in the order `tableWrite` says. Ends when both writes have finished
 // (or at once without a mouse); stops early when the session goes away.
 QCoro::Task<> sendMacrosAndTable(DeviceSession &session, MacroList macros, TableWrite tableWrite);

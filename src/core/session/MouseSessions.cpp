@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelmar {
 
@@ -24,6 +25,12 @@ MouseSessions::MouseSessions(HidRegistry &registry, DeviceLinkContext &link, Key
     , m_storage(storage)
     , m_i18n(i18n)
 {
+    // Whoever changed a mouse's profiles (a page, the tray, another
+    // program), the store's feed says so.
+    connect(&storage.changes(), &StoreChangeFeed::changed, this, [this](const QString &key) {
+        if (key.startsWith(ProfileStore::storageKeyPrefix))
+            emit profilesChanged(key.mid(ProfileStore::storageKeyPrefix.size()));
+    });
 }
 
 MouseSessions::~MouseSessions() = default;
@@ -55,8 +62,25 @@ void MouseSessions::refresh()
     }
     if (mice == m_mice)
         return;
-    m_mice = std::move(mice);
+    const QList<Mouse> before = std::exchange(m_mice, std::move(mice));
+    for (const Mouse &mouse : std::as_const(m_mice)) {
+        if (!before.contains(mouse))
+            finishCutOffActivation(mouse);
+    }
     emit miceChanged();
+}
+
+QCoro::Task<> MouseSessions::finishCutOffActivation(Mouse mouse)
+{
+    // An activation the mouse went away from left it with part of the
+    // profile: connecting sends the rest (DeviceSession's connect flow),
+    // whether or not a page is open.
+    if (!m_storage.getItem(ProfileStore::unsentMarkerKeyPrefix + mouse.deviceName))
+        co_return;
+    if (pageSessionFor(mouse.address))
+        co_return;
+    qCInfo(lcSession).noquote() << "finishing the cut-off profile activation of" << mouse.deviceName;
+    co_await ownSessionFor(mouse.address);
 }
 
 QList<Profile> MouseSessions::storedProfiles(const QString &deviceName) const
@@ -77,8 +101,6 @@ void MouseSessions::addPageSession(DeviceSession *session)
     if (!session || m_pageSessions.contains(session))
         return;
     m_pageSessions.append(session);
-    ProfileStore *store = session->profile();
-    connect(store, &ProfileStore::profilesChanged, this, [this, store] { emit profilesChanged(store->deviceName()); });
 }
 
 DeviceSession *MouseSessions::pageSessionFor(const QString &address) const
@@ -126,11 +148,7 @@ QCoro::Task<bool> MouseSessions::activate(QString address, int index)
         // pelmarctl stored since.
         session->profile()->initProfiles(session->deviceId());
     }
-    const QString deviceName = session->deviceId();
-    const bool activated = co_await profile_activation::activate(*session, index);
-    if (self)
-        emit profilesChanged(deviceName);
-    co_return activated;
+    co_return co_await profile_activation::activate(*session, index);
 }
 
 } // namespace pelmar

@@ -65,13 +65,13 @@ public:
 
 signals:
     void miceChanged();
-    // The stored profiles of `deviceName` may have changed (an activation
-    // here or a change made on a page).
+    // The stored profiles of `deviceName` changed, by whichever program.
     void profilesChanged(const QString &deviceName);
 
 private:
     DeviceSession *pageSessionFor(const QString &address) const;
     QCoro::Task<DeviceSession *> ownSessionFor(QString address);
+    QCoro::Task<> finishCutOffActivation(Mouse mouse);
 
     HidRegistry &m_registry;
     DeviceLinkContext &m_link;

@@ -53,6 +53,26 @@ ProfileStore::ProfileStore(KeyValueStore &storage, QObject *parent)
     : QObject(parent)
     , m_storage(storage)
 {
+    connect(&storage.changes(), &StoreChangeFeed::changed, this, &ProfileStore::takeStoredChange);
+}
+
+void ProfileStore::takeStoredChange(const QString &key)
+{
+    if (!m_deviceName.isEmpty() && key == storageKey())
+        reload();
+}
+
+bool ProfileStore::reload()
+{
+    const std::optional<Json> stored = StoredJsonList(m_storage, storageKey()).load();
+    if (!stored)
+        return m_storage.isOpen(); // nothing stored (or unreadable, now kept aside): the list stays
+    QList<Profile> profiles = profilesFromJson(*stored);
+    if (profiles != m_profiles) {
+        m_profiles = std::move(profiles);
+        emit profilesChanged();
+    }
+    return true;
 }
 
 QVariantList ProfileStore::rows() const
@@ -134,10 +154,12 @@ bool ProfileStore::setProfiles(const Change &change)
     return apply(change);
 }
 
-bool ProfileStore::createProfile(const QString &name, int sourceIndex)
+bool ProfileStore::createProfile(const QString &name, int sourceIndex, bool *full)
 {
-    return apply([&](QList<Profile> profiles) {
-        if (sourceIndex < 0 || sourceIndex >= profiles.size())
+    bool atLimit = false;
+    const bool saved = apply([&](QList<Profile> profiles) {
+        atLimit = profiles.size() >= maxProfiles;
+        if (atLimit || sourceIndex < 0 || sourceIndex >= profiles.size())
             return profiles;
         Profile copy = profiles.at(sourceIndex);
         copy.setName(name);
@@ -145,6 +167,9 @@ bool ProfileStore::createProfile(const QString &name, int sourceIndex)
         profiles.append(copy);
         return profiles;
     });
+    if (full)
+        *full = atLimit;
+    return saved && !atLimit;
 }
 
 bool ProfileStore::renameProfile(int index, const QString &name)
@@ -158,11 +183,16 @@ bool ProfileStore::renameProfile(int index, const QString &name)
 
 bool ProfileStore::delProfile(int index)
 {
-    return apply([&](QList<Profile> profiles) {
-        if (index >= 0 && index < profiles.size())
+    bool deleted = false;
+    const bool saved = apply([&](QList<Profile> profiles) {
+        // The profile the mouse holds stays, also when another program
+        // activated it after this list was read.
+        deleted = index >= 0 && index < profiles.size() && !profiles.at(index).isActive();
+        if (deleted)
             profiles.removeAt(index);
         return profiles;
     });
+    return saved && deleted;
 }
 
 bool ProfileStore::activeProfile(int index)
@@ -188,6 +218,24 @@ bool ProfileStore::updateMouseConfig(int index, const MouseConfig &config)
     return apply([&](QList<Profile> profiles) {
         if (index >= 0 && index < profiles.size())
             profiles[index].setDefaultConfig(config);
+        return profiles;
+    });
+}
+
+bool ProfileStore::updateActiveMouseKeys(const ButtonTable &mouseKeys)
+{
+    return apply([&](QList<Profile> profiles) {
+        if (const std::optional<int> active = activeIndexOf(profiles))
+            profiles[*active].setMouseKeys(mouseKeys);
+        return profiles;
+    });
+}
+
+bool ProfileStore::updateActiveMouseConfig(const MouseConfig &config)
+{
+    return apply([&](QList<Profile> profiles) {
+        if (const std::optional<int> active = activeIndexOf(profiles))
+            profiles[*active].setDefaultConfig(config);
         return profiles;
     });
 }

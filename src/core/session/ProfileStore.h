@@ -19,11 +19,13 @@ struct MouseConfig;
 // store ("ol_mouse_profiles_" + device name) after every change. Every change
 // replaces the list and emits profilesChanged once.
 //
-// Another process (pelmarctl next to the window) may change the same entry:
-// each change is applied, in one store transaction, to the list as stored at
-// that moment, and the list held here becomes that result, so the other
-// process's changes show up with the next change made here. A change the
-// store cannot save changes nothing here, returns false and emits saveFailed.
+// Another process (pelmarctl next to the window), or another object of this
+// one, may change the same entry: each change is applied, in one store
+// transaction, to the list as stored at that moment, and the list held here
+// becomes that result. Every change of the entry, whoever made it, is read
+// back through the store's change feed, so the list held here follows the
+// store without a change of its own. A change the store cannot save changes
+// nothing here, returns false and emits saveFailed.
 class ProfileStore : public QObject
 {
     Q_OBJECT
@@ -76,8 +78,10 @@ public:
     // the list shown and the next change agree again. Call after initProfiles.
     int followActiveProfile();
     // Reads the list as stored now, which another program may have changed
-    // (another profile activated, say); writes nothing.
-    bool reload() { return apply([](const QList<Profile> &stored) { return stored; }); }
+    // (another profile activated, say); writes nothing. profilesChanged
+    // follows when it differs from the list held here. False when the entry
+    // cannot be read (the list held here stays).
+    bool reload();
 
     // Whether the active profile may not have reached the mouse whole: its
     // activation was cut off (the mouse unplugged, or stopped answering) and
@@ -94,15 +98,24 @@ public:
     bool setProfiles(const Change &change);
 
     // Appends a copy of the profile at `sourceIndex` named `name`, inactive.
-    // Nothing happens when sourceIndex is out of range.
-    Q_INVOKABLE bool createProfile(const QString &name, int sourceIndex);
+    // Nothing happens when sourceIndex is out of range, or when the device
+    // has maxProfiles already as stored at that moment (`*full` then says so).
+    Q_INVOKABLE bool createProfile(const QString &name, int sourceIndex) { return createProfile(name, sourceIndex, nullptr); }
+    bool createProfile(const QString &name, int sourceIndex, bool *full);
     Q_INVOKABLE bool renameProfile(int index, const QString &name);
+    // The active profile is never deleted (false).
     Q_INVOKABLE bool delProfile(int index);
     // Marks the profile at `index` active and every other one inactive.
     Q_INVOKABLE bool activeProfile(int index);
     // Out-of-range positions change nothing.
     bool updateMouseKeys(int index, const ButtonTable &mouseKeys);
     bool updateMouseConfig(int index, const MouseConfig &config);
+    // Store into the profile that is active as stored at that moment, which
+    // is the one the mouse holds, and into no other: another program may
+    // have activated a profile since this list was read. A list with no
+    // active profile takes nothing.
+    bool updateActiveMouseKeys(const ButtonTable &mouseKeys);
+    bool updateActiveMouseConfig(const MouseConfig &config);
 
 signals:
     void profilesChanged();
@@ -116,6 +129,7 @@ private:
     // here changes, or always with `notify`.
     bool apply(const Change &change, const QList<Profile> &fallback, bool notify = false);
     bool apply(const Change &change) { return apply(change, m_profiles); }
+    void takeStoredChange(const QString &key);
 
     KeyValueStore &m_storage;
     QString m_deviceName;

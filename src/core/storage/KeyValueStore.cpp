@@ -21,6 +21,17 @@ QString describe(const QSqlError &error)
     QString text = error.text().trimmed();
     return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
+
+// The tables a store file holds and the columns each must have, in order.
+struct TableShape
+{
+    const char *name;
+    QStringList columns;
+};
+const TableShape itemsShape{"items", {QStringLiteral("key"), QStringLiteral("value")}};
+// One row per write, so that every program using the file can tell which
+// keys another one wrote (StoreChangeFeed).
+const TableShape changesShape{"item_changes", {QStringLiteral("seq"), QStringLiteral("key")}};
 } // namespace
 
 KeyValueStore::KeyValueStore(const QString &directory)
@@ -32,14 +43,23 @@ KeyValueStore::KeyValueStore(const QString &directory)
 
     if (openDatabase() && checkIntegrity() && checkShape()) {
         m_open = true;
-        return;
+    } else {
+        qCWarning(lcStorage).noquote() << "storage" << m_filePath << "is unusable:" << m_lastError
+                                       << "- keeping it aside and starting a fresh store";
+        quarantine();
+        m_open = openDatabase() && checkIntegrity() && checkShape();
+        if (!m_open)
+            qCWarning(lcStorage).noquote() << "cannot create a fresh store:" << m_lastError;
     }
-    qCWarning(lcStorage).noquote() << "storage" << m_filePath << "is unusable:" << m_lastError
-                                   << "- keeping it aside and starting a fresh store";
-    quarantine();
-    m_open = openDatabase() && checkIntegrity() && checkShape();
-    if (!m_open)
-        qCWarning(lcStorage).noquote() << "cannot create a fresh store:" << m_lastError;
+    startChangeFeed();
+}
+
+void KeyValueStore::startChangeFeed()
+{
+    const std::optional<StoreChangeFeed::Changes> start = changesSince(-1);
+    m_changes = std::make_unique<StoreChangeFeed>(
+        m_filePath + QLatin1String(notificationSuffix), start ? start->newest : 0,
+        [this](qint64 after) { return changesSince(after); }, [this] { return keys(); });
 }
 
 KeyValueStore::~KeyValueStore()
@@ -71,7 +91,9 @@ bool KeyValueStore::openDatabase()
     // WAL with FULL sync makes each committed transaction durable on return
     // while letting readers in other processes proceed.
     return exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=FULL"))
-           && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS items (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"));
+           && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS items (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
+           && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS item_changes "
+                                  "(seq INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT NOT NULL)"));
 }
 
 bool KeyValueStore::checkIntegrity()
@@ -91,30 +113,36 @@ bool KeyValueStore::checkIntegrity()
 
 bool KeyValueStore::checkShape()
 {
-    // CREATE TABLE IF NOT EXISTS passes over an "items" view or a table of
-    // other columns; writes to either fail, so such a file is as good as
+    // CREATE TABLE IF NOT EXISTS passes over a view of that name or a table
+    // of other columns; writes to either fail, so such a file is as good as
     // damaged.
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery kind(db);
-    if (!kind.exec(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'items'")) || !kind.next()) {
-        m_lastError = describe(kind.lastError());
-        return false;
-    }
-    if (kind.value(0).toString() != QLatin1String("table")) {
-        m_lastError = QStringLiteral("\"items\" is a %1, not a table").arg(kind.value(0).toString());
-        return false;
-    }
-    QSqlQuery columns(db);
-    if (!columns.exec(QStringLiteral("PRAGMA table_info(items)"))) {
-        m_lastError = describe(columns.lastError());
-        return false;
-    }
-    QStringList names;
-    while (columns.next())
-        names.append(columns.value(1).toString());
-    if (names != QStringList{QStringLiteral("key"), QStringLiteral("value")}) {
-        m_lastError = QStringLiteral("table \"items\" has the columns (%1), not (key, value)").arg(names.join(u','));
-        return false;
+    for (const TableShape &shape : {itemsShape, changesShape}) {
+        const QString name = QLatin1String(shape.name);
+        QSqlQuery kind(db);
+        kind.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"));
+        kind.addBindValue(name);
+        if (!kind.exec() || !kind.next()) {
+            m_lastError = describe(kind.lastError());
+            return false;
+        }
+        if (kind.value(0).toString() != QLatin1String("table")) {
+            m_lastError = QStringLiteral("\"%1\" is a %2, not a table").arg(name, kind.value(0).toString());
+            return false;
+        }
+        QSqlQuery columns(db);
+        if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(name))) {
+            m_lastError = describe(columns.lastError());
+            return false;
+        }
+        QStringList names;
+        while (columns.next())
+            names.append(columns.value(1).toString());
+        if (names != shape.columns) {
+            m_lastError = QStringLiteral("table \"%1\" has the columns (%2), not (%3)")
+                              .arg(name, names.join(u','), shape.columns.join(QStringLiteral(", ")));
+            return false;
+        }
     }
     return true;
 }
@@ -187,7 +215,10 @@ bool KeyValueStore::setItem(const QString &key, const QString &value)
         m_lastError = QStringLiteral("storage is not open");
         return false;
     }
-    return writeValue(key, value);
+    return writeTransaction(key, [&](bool *wrote) {
+        *wrote = true;
+        return writeValue(key, value);
+    });
 }
 
 bool KeyValueStore::update(const QString &key, const Change &change)
@@ -196,28 +227,103 @@ bool KeyValueStore::update(const QString &key, const Change &change)
         m_lastError = QStringLiteral("storage is not open");
         return false;
     }
-    // IMMEDIATE takes the write lock before the read, so the value read is
-    // the one the write replaces (waiting busyTimeoutMs for another writer).
+    return writeTransaction(key, [&](bool *wrote) {
+        bool ok = false;
+        const std::optional<QString> current = readValue(key, &ok);
+        if (!ok)
+            return false;
+        const Edit next = change(current);
+        if (next.remove && current) {
+            *wrote = true;
+            return deleteValue(key);
+        }
+        if (next.value && next.value != current) {
+            *wrote = true;
+            return writeValue(key, *next.value);
+        }
+        return true;
+    });
+}
+
+bool KeyValueStore::writeTransaction(const QString &key, const std::function<bool(bool *wrote)> &write)
+{
+    // IMMEDIATE takes the write lock before a read, so the value read is the
+    // one the write replaces (waiting busyTimeoutMs for another writer).
     if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         qCWarning(lcStorage).noquote() << "cannot start a change of" << key << ":" << m_lastError;
         return false;
     }
-    bool ok = false;
-    const std::optional<QString> current = readValue(key, &ok);
-    Edit next;
-    if (ok)
-        next = change(current);
-    if (ok && next.remove && current)
-        ok = deleteValue(key);
-    else if (ok && next.value && next.value != current)
-        ok = writeValue(key, *next.value);
-    if (ok && exec(QStringLiteral("COMMIT")))
+    bool wrote = false;
+    if (write(&wrote) && (!wrote || logChange(key)) && exec(QStringLiteral("COMMIT"))) {
+        if (wrote)
+            m_changes->notify();
         return true;
+    }
     const QString error = m_lastError;
     exec(QStringLiteral("ROLLBACK"));
     m_lastError = error;
     qCWarning(lcStorage).noquote() << "change of" << key << "not stored:" << m_lastError;
     return false;
+}
+
+bool KeyValueStore::logChange(const QString &key)
+{
+    QSqlQuery insert(QSqlDatabase::database(m_connectionName, false));
+    insert.prepare(QStringLiteral("INSERT INTO item_changes (key) VALUES (?)"));
+    insert.addBindValue(key);
+    if (!insert.exec()) {
+        m_lastError = describe(insert.lastError());
+        return false;
+    }
+    QSqlQuery prune(QSqlDatabase::database(m_connectionName, false));
+    prune.prepare(QStringLiteral("DELETE FROM item_changes WHERE seq <= ?"));
+    prune.addBindValue(insert.lastInsertId().toLongLong() - changeLogLength);
+    if (!prune.exec()) {
+        m_lastError = describe(prune.lastError());
+        return false;
+    }
+    return true;
+}
+
+std::optional<StoreChangeFeed::Changes> KeyValueStore::changesSince(qint64 after) const
+{
+    if (!m_open)
+        return std::nullopt;
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    // One read transaction, so that the range and the rows agree.
+    QSqlQuery range(db);
+    if (!range.exec(QStringLiteral("SELECT min(seq), max(seq) FROM item_changes")) || !range.next())
+        return std::nullopt;
+    const qint64 oldest = range.value(0).isNull() ? 0 : range.value(0).toLongLong();
+    const qint64 newest = range.value(1).isNull() ? 0 : range.value(1).toLongLong();
+    StoreChangeFeed::Changes changes{{}, newest};
+    if (after < 0)
+        return changes;
+    // Entries pruned past the reader, or a file started afresh meanwhile.
+    if (newest < after || (newest > after && oldest > after + 1))
+        return std::nullopt;
+    QSqlQuery rows(db);
+    rows.prepare(QStringLiteral("SELECT key FROM item_changes WHERE seq > ? AND seq <= ? ORDER BY seq"));
+    rows.addBindValue(after);
+    rows.addBindValue(newest);
+    if (!rows.exec())
+        return std::nullopt;
+    while (rows.next())
+        changes.keys.append(rows.value(0).toString());
+    return changes;
+}
+
+QStringList KeyValueStore::keys() const
+{
+    QStringList keys;
+    if (!m_open)
+        return keys;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (query.exec(QStringLiteral("SELECT key FROM items ORDER BY key"))) {
+        while (query.next())
+            keys.append(query.value(0).toString());
+    }
+    return keys;
 }
 
 bool KeyValueStore::writeValue(const QString &key, const QString &value)
@@ -241,7 +347,10 @@ bool KeyValueStore::removeItem(const QString &key)
         m_lastError = QStringLiteral("storage is not open");
         return false;
     }
-    return deleteValue(key);
+    return writeTransaction(key, [&](bool *wrote) {
+        *wrote = true;
+        return deleteValue(key);
+    });
 }
 
 bool KeyValueStore::deleteValue(const QString &key)

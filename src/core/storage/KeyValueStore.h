@@ -1,8 +1,11 @@
 #pragma once
 
+#include "storage/StoreChangeFeed.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelmar {
@@ -23,7 +26,9 @@ namespace pelmar {
 //
 // Several processes (the window and pelmarctl) may use the same file at once:
 // a read-modify-write goes through update(), one transaction on the value as
-// it is stored at that moment.
+// it is stored at that moment. Every write also appends its key to a change
+// log in the same transaction, and changes() announces the writes of every
+// process, so that what a view shows can follow the store.
 //
 // Not thread-safe: use it from the thread that created it.
 class KeyValueStore
@@ -31,6 +36,9 @@ class KeyValueStore
 public:
     static constexpr int busyTimeoutMs = 2000;
     static constexpr const char *fileName = "pelmar.db";
+    // Beside the store: written after each committed write, so that every
+    // program with the store open hears of it (StoreChangeFeed).
+    static constexpr const char *notificationSuffix = "-changed";
 
     // Opens (creating when needed) the store in `directory`; an empty
     // directory means dataDirectory().
@@ -72,6 +80,19 @@ public:
     // failed; nothing is then changed. `change` may run once or not at all.
     [[nodiscard]] bool update(const QString &key, const Change &change);
 
+    // Announces every write to this file, by any process, on this thread.
+    StoreChangeFeed &changes() { return *m_changes; }
+
+    // The keys written after change log entry `after` and the newest entry
+    // (see StoreChangeFeed::Reader); `after` below 0 asks for the newest
+    // entry alone.
+    std::optional<StoreChangeFeed::Changes> changesSince(qint64 after) const;
+    // Every key stored now.
+    QStringList keys() const;
+    // How many entries the change log keeps; a reader further behind hears
+    // that anything may have changed.
+    static constexpr int changeLogLength = 512;
+
     bool isOpen() const { return m_open; }
     QString filePath() const { return m_filePath; }
     // The backup made when the file was found damaged at open, or empty.
@@ -85,6 +106,11 @@ private:
     std::optional<QString> readValue(const QString &key, bool *ok) const;
     bool writeValue(const QString &key, const QString &value);
     bool deleteValue(const QString &key);
+    bool logChange(const QString &key);
+    // Runs `write` (which changes `key`) in one write transaction together
+    // with its change log entry.
+    bool writeTransaction(const QString &key, const std::function<bool(bool *wrote)> &write);
+    void startChangeFeed();
     void quarantine();
     bool exec(const QString &sql);
 
@@ -93,6 +119,7 @@ private:
     QString m_quarantinedPath;
     mutable QString m_lastError;
     bool m_open = false;
+    std::unique_ptr<StoreChangeFeed> m_changes;
 };
 
 } // namespace pelmar

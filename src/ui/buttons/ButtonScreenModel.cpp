@@ -307,7 +307,7 @@ bool ButtonScreenModel::assign(int position, const ChosenFunction &chosen)
                     assigned);
 
     m_session->setMouseKeys(keys);
-    m_session->profile()->updateMouseKeys(m_session->profileIndex(), keys);
+    m_session->profile()->updateActiveMouseKeys(keys);
     // Sent without waiting: the screen shows no device error.
     if (const std::shared_ptr<ConnectedMouse> &mouse = m_session->connectedMouse())
         mouse->setMouseKeys(keys);

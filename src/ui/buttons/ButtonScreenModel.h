@@ -22,7 +22,7 @@ namespace pelmar {
 // buttons can be restored, and every change the screen makes to the buttons,
 // whether a panel row was clicked, a function dropped on a hotspot or a
 // restore asked for. Each change goes to the session's live table first,
-// then to the profile at the session's profileIndex, then to the mouse.
+// then to the profile active in the store, then to the mouse.
 // Messages go to the window's toasts.
 class ButtonScreenModel : public QObject
 {

@@ -235,7 +235,7 @@ void DpiScreenModel::writeDpiConfig(const MouseConfig &config)
     const std::shared_ptr<ConnectedMouse> mouse = m_session->connectedMouse();
     m_session->setMouseConfigInfo(config);
     if (ProfileStore *profile = m_session->profile())
-        profile->updateMouseConfig(m_session->profileIndex(), config);
+        profile->updateActiveMouseConfig(config);
     else
         qCInfo(lcDpi, "profile is null, updateMouseConfig skipped.");
     // Not awaited: the screen reports nothing about the device write.

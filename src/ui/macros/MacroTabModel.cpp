@@ -112,7 +112,7 @@ bool MacroTabModel::assign(int number)
     *record = assignFunction(*record, macroFunction(*macros(), number));
     // 3.
     m_session->setMouseKeys(table);
-    m_session->profile()->updateMouseKeys(m_session->profileIndex(), table);
+    m_session->profile()->updateActiveMouseKeys(table);
     if (const std::shared_ptr<ConnectedMouse> &mouse = m_session->connectedMouse())
         mouse->setMouseKeys(table);
     return true;

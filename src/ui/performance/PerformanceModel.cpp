@@ -192,7 +192,7 @@ void PerformanceModel::writePerformanceConfig(MouseConfig::Field field, int valu
     config.*field = value;
     m_session->setMouseConfigInfo(config);
     if (ProfileStore *profile = m_session->profile())
-        profile->updateMouseConfig(m_session->profileIndex(), config);
+        profile->updateActiveMouseConfig(config);
     // Not awaited: nothing about the device write is shown.
     mouse->setMouseConfigData(config);
 }

@@ -235,10 +235,14 @@ bool ProfilePanelModel::create(const QString &name)
 {
     if (!store() || creationProblem(name, store()->profiles()) != NameProblem::None)
         return false;
-    const int before = count();
-    store()->createProfile(name, m_session->profileIndex());
-    if (count() == before)
-        return false; // profileIndex named no profile to copy
+    // The limit holds for the list as stored when the copy is made: another
+    // program may have filled it since this panel was drawn.
+    bool full = false;
+    if (!store()->createProfile(name, m_session->profileIndex(), &full)) {
+        if (full)
+            toast(NotificationService::error, QStringLiteral("maxLimit"), {}, doneToastMs, false, true);
+        return false;
+    }
     toast(NotificationService::success, QStringLiteral("createSuccess"), {}, addedToastMs, true, true);
     return true;
 }
@@ -268,10 +272,9 @@ bool ProfilePanelModel::deleteProfile(int position)
 {
     if (!isValidPosition(position) || position == 0 || isActive(position))
         return false;
-    store()->delProfile(position);
-    // profileIndex keeps designating the same profile.
-    if (position < m_session->profileIndex())
-        m_session->setProfileIndex(m_session->profileIndex() - 1);
+    // The session's profileIndex follows the active profile to its new place.
+    if (!store()->delProfile(position))
+        return false;
     toast(NotificationService::success, QStringLiteral("deleteSuccess"), {}, doneToastMs, true, false);
     return true;
 }

@@ -18,7 +18,9 @@
 #include "performance/PerformanceModel.h"
 #include "profiles/ProfilePanelModel.h"
 #include "session/DeviceSession.h"
+#include "session/MouseSessions.h"
 #include "session/ProfileStore.h"
+#include "session/ProfileTransfer.h"
 #include "storage/KeyValueStore.h"
 
 #include <QCoro/QCoroTask>
@@ -449,6 +451,9 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return otherPage.connectedMouse()->api().isIdle(); }));
         }
         I18nSingleton::setInstance(&run->i18n);
+        // The page shows the other program's choice before it changes anything.
+        QTRY_COMPARE(page.profileIndex(), 1);
+        QCOMPARE(page.profile()->activeIndex(), 1);
 
         PerformanceModel performance;
         performance.setFull(false);
@@ -470,6 +475,82 @@ private slots:
         const nlohmann::ordered_json later = StorageProbe::json(run->storage, page.profile()->storageKey());
         QCOMPARE(later[0]["defaultConfig"]["report_rate"].get<int>(), int(hz1000));
         QCOMPARE(later[1]["defaultConfig"]["report_rate"].get<int>(), int(hz250));
+    }
+
+    // Another program imports profiles while the panel is open: the panel
+    // lists them without a click, stops offering Create at six, and a
+    // create made from a list drawn before the imports is refused.
+    void thePanelFollowsImportsOfAnotherProgramAndStopsAtSix()
+    {
+        MouseOnThePc pc;
+        std::unique_ptr<ProgramRun> run = pc.start();
+        DeviceSession &page = run->openPage();
+        QVERIFY(run->connected);
+        ProfilePanelModel panel;
+        panel.setLanguage(&run->i18n);
+        panel.setSession(&page);
+        QVERIFY(panel.create(QStringLiteral("Game")));
+        QCOMPARE(panel.count(), 2);
+
+        KeyValueStore toolStorage(pc.data.path());
+        ProfileStore toolProfiles(toolStorage);
+        toolProfiles.initProfiles(page.deviceId());
+        const QByteArray file = ProfileTransfer::exportFile(page.profile()->profiles().at(1), page.deviceId());
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(ProfileTransfer::importProfile(file, page.deviceId(), toolProfiles).outcome,
+                     ProfileTransfer::ImportOutcome::Imported);
+        }
+        QTRY_COMPARE(panel.count(), 5);
+        QVERIFY(panel.canAdd());
+
+        // The last import and a create from the panel meet: the store decides.
+        QCOMPARE(ProfileTransfer::importProfile(file, page.deviceId(), toolProfiles).outcome,
+                 ProfileTransfer::ImportOutcome::Imported);
+        QVERIFY(!panel.create(QStringLiteral("Seventh")));
+        QCOMPARE(StorageProbe::json(run->storage, page.profile()->storageKey()).size(),
+                 std::size_t(ProfileStore::maxProfiles));
+        QCOMPARE(panel.count(), ProfileStore::maxProfiles);
+        QVERIFY(!panel.canAdd());
+        QCOMPARE(ProfileTransfer::importProfile(file, page.deviceId(), toolProfiles).outcome,
+                 ProfileTransfer::ImportOutcome::ListFull);
+    }
+
+    // An activation cut off by an unplug is finished when the mouse comes
+    // back, with no settings page open: the window's tray and switching keep
+    // a session per mouse that does it.
+    void aCutOffActivationFinishesOnReplugWithNoPageOpen()
+    {
+        MouseOnThePc pc;
+        std::unique_ptr<ProgramRun> run = pc.start();
+        DeviceSession &page = run->openPage();
+        QVERIFY(run->connected);
+        {
+            ProfilePanelModel panel;
+            panel.setLanguage(&run->i18n);
+            panel.setSession(&page);
+            QVERIFY(addGameAt125Hz(panel, page));
+            QVERIFY(pc.settle(page));
+            pc.backend.unplugAfterFrames(pc.firmware, 1);
+            panel.activate(1);
+            QTRY_VERIFY(!panel.isBusy());
+        }
+        const QString unsentKey = page.profile()->unsentMarkerKey();
+        const QString profilesKey = page.profile()->storageKey();
+        QVERIFY(run->storage.getItem(unsentKey));
+        QCOMPARE(pc.firmware->reportRate(), int(hz1000));
+        run->page.reset(); // the page went home when the mouse went
+
+        MouseSessions mice(run->registry, run->link, run->storage, run->i18n);
+        mice.start();
+        pc.backend.replug(pc.firmware);
+        run->registry.grant(pc.backend.device(pc.firmware));
+        QTRY_COMPARE(pc.firmware->reportRate(), int(hz125));
+        QTRY_VERIFY(!run->storage.getItem(unsentKey));
+        // Nothing the half-changed mouse held went into either profile.
+        const nlohmann::ordered_json stored = StorageProbe::json(run->storage, profilesKey);
+        QCOMPARE(stored[0]["defaultConfig"]["report_rate"].get<int>(), int(hz1000));
+        QCOMPARE(stored[1]["defaultConfig"]["report_rate"].get<int>(), int(hz125));
+        QVERIFY(stored[1]["active"].get<bool>());
     }
 };
 
