@@ -14,7 +14,7 @@ fetch_kernel=false
 
 packages=(
     build-essential cmake ninja-build pkg-config git ccache
-    qt6-base-dev qt6-declarative-dev libqt6sql6-sqlite qt6-svg-dev
+    qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools libqt6sql6-sqlite qt6-svg-dev
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick qml6-module-qtquick-templates qml6-module-qtquick-controls
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes

@@ -39,6 +39,7 @@ set(PELMAR_UI_SCREEN_SOURCES
     home/AccessDiagnosticModel.h home/AccessDiagnosticModel.cpp
     settings/StatusIndicators.h settings/StatusIndicators.cpp
     settings/SettingsPageModel.h settings/SettingsPageModel.cpp
+    settings/SessionQmlTypes.h
 )
 
 # The screens talk to the HID registry and own a DeviceSession per page.

@@ -11,7 +11,7 @@ Rectangle {
     id: panel
 
     required property ButtonScreenModel model
-    required property QtObject session
+    required property DeviceSession session
     property Item macroViews: null
     property int currentTab: 0
 

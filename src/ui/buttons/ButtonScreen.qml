@@ -9,7 +9,7 @@ import Pelmar
 Item {
     id: screen
 
-    required property QtObject session
+    required property DeviceSession session
     // The page's full-window macro views, for the Macro tab of the panel.
     property Item macroViews: null
 

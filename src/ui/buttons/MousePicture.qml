@@ -9,7 +9,7 @@ Item {
     id: picture
 
     required property ButtonScreenModel model
-    required property QtObject session
+    required property DeviceSession session
     signal hotspotDropped(int position, string keyCode)
     signal restoreRequested(int position)
 

@@ -9,7 +9,7 @@ import Pelmar
 Item {
     id: screen
 
-    required property QtObject session
+    required property DeviceSession session
     readonly property DpiScreenModel model: dpiModel
 
     DpiScreenModel {

@@ -37,14 +37,8 @@ DpiScreenModel::~DpiScreenModel()
     m_toast->remove();
 }
 
-QObject *DpiScreenModel::sessionObject() const
+void DpiScreenModel::setSession(DeviceSession *session)
 {
-    return m_session;
-}
-
-void DpiScreenModel::setSession(QObject *object)
-{
-    auto *session = qobject_cast<DeviceSession *>(object);
     if (session == m_session)
         return;
     if (m_session)

@@ -25,7 +25,7 @@ class DpiScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *session READ sessionObject WRITE setSession NOTIFY sessionChanged)
+    Q_PROPERTY(pelmar::DeviceSession *session READ session WRITE setSession NOTIFY sessionChanged)
     // [{ key, dpiIndex, dpiValue, dpiColor, dpiBgColor }] of every level.
     Q_PROPERTY(QVariantList levels READ levelsList NOTIFY levelsChanged)
     Q_PROPERTY(int levelCount READ levelCount NOTIFY levelsChanged)
@@ -46,9 +46,8 @@ public:
     explicit DpiScreenModel(QObject *parent = nullptr);
     ~DpiScreenModel() override;
 
-    QObject *sessionObject() const;
     DeviceSession *session() const { return m_session; }
-    void setSession(QObject *session);
+    void setSession(DeviceSession *session);
 
     const QList<DpiLevel> &levels() const { return m_levels; }
     QVariantList levelsList() const;

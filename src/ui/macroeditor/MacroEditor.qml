@@ -20,7 +20,7 @@ Item {
     id: editor
 
     objectName: "macroEditor"
-    required property QtObject session
+    required property DeviceSession session
     property var macro: ({ name: "", type: -1, actions: [] })
     readonly property bool recording: editorModel.recording
     property Item recordingScope: null

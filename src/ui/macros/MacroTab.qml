@@ -12,7 +12,7 @@ Item {
     id: tab
 
     objectName: "macroTab"
-    required property QtObject session
+    required property DeviceSession session
     property Item views: null
     readonly property alias model: macroTabModel
 

@@ -13,7 +13,7 @@ import Pelmar
 Item {
     id: views
 
-    required property QtObject session
+    required property DeviceSession session
     // The page content under the views.
     property Item covers: null
 

@@ -7,7 +7,7 @@ import Pelmar
 Item {
     id: screen
 
-    required property QtObject session
+    required property DeviceSession session
     readonly property alias model: maintenance
 
     MaintenanceModel {

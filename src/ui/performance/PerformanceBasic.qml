@@ -6,7 +6,7 @@ import Pelmar
 // wake-up at the right.
 GridLayout {
     id: panel
-    required property QtObject session
+    required property DeviceSession session
     readonly property PerformanceModel model: basicModel
 
     objectName: "performanceBasic"

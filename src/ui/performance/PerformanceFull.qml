@@ -6,7 +6,7 @@ import Pelmar
 // the left; sensor options, eSports mode and scroll direction at the right.
 GridLayout {
     id: panel
-    required property QtObject session
+    required property DeviceSession session
     readonly property PerformanceModel model: fullModel
 
     objectName: "performanceFull"

@@ -22,14 +22,8 @@ PerformanceModel::PerformanceModel(QObject *parent)
 {
 }
 
-QObject *PerformanceModel::sessionObject() const
+void PerformanceModel::setSession(DeviceSession *session)
 {
-    return m_session;
-}
-
-void PerformanceModel::setSession(QObject *object)
-{
-    auto *session = qobject_cast<DeviceSession *>(object);
     if (session == m_session)
         return;
     if (m_session)

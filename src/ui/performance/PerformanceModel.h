@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/link/MouseConfig.h"
+#include "session/DeviceSession.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,8 +11,6 @@
 #include <array>
 
 namespace pelmar {
-
-class DeviceSession;
 
 // Which performance panel a device gets, by its product name.
 class PerformanceVariants : public QObject
@@ -36,7 +35,7 @@ class PerformanceModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *session READ sessionObject WRITE setSession NOTIFY sessionChanged)
+    Q_PROPERTY(pelmar::DeviceSession *session READ session WRITE setSession NOTIFY sessionChanged)
     Q_PROPERTY(bool full READ full WRITE setFull NOTIFY fullChanged)
     // Basic panel on the cable: one fixed "1000" that writes nothing.
     Q_PROPERTY(bool fixedCableRate READ fixedCableRate NOTIFY fixedCableRateChanged)
@@ -62,8 +61,8 @@ public:
 
     explicit PerformanceModel(QObject *parent = nullptr);
 
-    QObject *sessionObject() const;
-    void setSession(QObject *session);
+    DeviceSession *session() const { return m_session; }
+    void setSession(DeviceSession *session);
     bool full() const { return m_full; }
     void setFull(bool full);
     bool fixedCableRate() const;

@@ -7,7 +7,7 @@ import Pelmar
 Item {
     id: screen
 
-    required property QtObject session
+    required property DeviceSession session
     readonly property bool fullVariant: screen.session ? PerformanceVariants.fullFor(screen.session.deviceName) : false
     readonly property Item panel: loader.item
 

@@ -10,7 +10,7 @@ Item {
     id: panel
 
     objectName: "profilesPanel"
-    required property QtObject session
+    required property DeviceSession session
     readonly property alias model: profiles
 
     ProfilePanelModel {

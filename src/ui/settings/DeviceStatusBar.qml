@@ -7,7 +7,7 @@ Row {
     id: bar
 
     objectName: "deviceStatusBar"
-    required property QtObject session
+    required property DeviceSession session
     spacing: 16
 
     BatteryIndicator {

@@ -16,7 +16,7 @@ Rectangle {
     readonly property alias model: pageModel
     // The device this page is for, from its address ("" until read).
     readonly property string productName: pageModel.productName
-    readonly property QtObject session: pageModel.session
+    readonly property DeviceSession session: pageModel.session
     readonly property bool connected: session !== null && session.deviceStatus
 
     color: "#211a31"

@@ -11,7 +11,7 @@ Item {
     id: tabs
 
     objectName: "settingsTabs"
-    required property QtObject session
+    required property DeviceSession session
     // The page's full-window macro views, for the button screen's Macro tab.
     property Item macroViews: null
     signal tabSelected(string key)
