@@ -8,6 +8,7 @@
 // write committed. The panel's program takes the time when the panel's rows
 // change; the difference is the delay. Then the panel's program sits idle
 // and reports the CPU time it used meanwhile.
+#include "device/sim/MouseFirmware.h"
 #include "profiles/ProfilePanelModel.h"
 #include "session/DeviceSession.h"
 #include "session/ProfileStore.h"
