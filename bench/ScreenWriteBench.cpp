@@ -1,14 +1,18 @@
 // pelmar-screen-bench: how long a DPI value committed on the DPI screen takes
-// to reach the wire of the simulated mouse, and what the screens feel when
-// the mouse stops answering.
+// to reach the wire of the simulated mouse, what the screens feel when the
+// mouse stops answering, and how long another program's write takes to show
+// on an open page's performance panel.
 //
-//   pelmar-screen-bench [--latency MS] [--rounds N]
+//   pelmar-screen-bench [--latency MS] [--rounds N] [--feed-rounds N]
 //
-// Runs the DPI screen's view model over a connected session, as the window
+// Runs the screens' view models over a connected session, as the window
 // does, on the offscreen platform.
 
 #include "device/hid/HidRegistry.h"
+#include "device/link/CommandChannel.h"
+#include "device/link/ConnectedMouse.h"
 #include "device/link/DeviceLinkContext.h"
+#include "device/link/MouseProtocol.h"
 #include "device/sim/MouseFirmware.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/SimulatedMousePreset.h"
@@ -31,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace pelmar;
 
@@ -147,6 +152,108 @@ bool silentMouse(Rig &rig)
     return true;
 }
 
+// Another program (a second link over the same memory file and lock folder,
+// as a second process has) writes the report rate while the window's page
+// shows the performance panel: from the write frame at the mouse to the
+// panel showing the new rate, `rounds` times. Then the process's CPU time
+// over five idle seconds.
+bool otherProgramToPanel(int rounds, int latencyMs)
+{
+    QTemporaryDir shared;
+    const QString memoryFile = shared.filePath(QStringLiteral("mouse.json"));
+    QString error;
+
+    test::SimulatedPc window;
+    window.link.setLockDirectory(shared.path());
+    sim::MouseFirmware *firmware = window.backend.addMouse(sim::SimulatedMousePreset::dongle());
+    if (!firmware->attachStorage(memoryFile, &error)) {
+        out << error << Qt::endl;
+        return false;
+    }
+    firmware->setReplyLatency(latencyMs);
+    window.registry.grant(window.backend.device(firmware));
+    I18nSingleton::setInstance(&window.i18n);
+    DeviceSession page(window.registry, window.link, window.storage, window.i18n);
+    if (!QCoro::waitFor(page.connectMouse({DeviceSession::configInterfaceFilter})))
+        return false;
+    PerformanceModel panel;
+    panel.setSession(&page);
+
+    test::SimulatedPc tool;
+    tool.link.setLockDirectory(shared.path());
+    sim::MouseFirmware *toolFirmware = tool.backend.addMouse(sim::SimulatedMousePreset::dongle());
+    if (!toolFirmware->attachStorage(memoryFile, &error)) {
+        out << error << Qt::endl;
+        return false;
+    }
+    toolFirmware->setReplyLatency(latencyMs);
+    const QList<HidDeviceInfo> found = tool.registry.allMatchingDevices();
+    if (found.size() != 1)
+        return false;
+    ConnectedMouse toolMouse(CommandChannel::create(tool.link, found.first().address));
+    std::optional<MouseConfig> config = QCoro::waitFor(toolMouse.getMouseConfigInfo());
+    if (!config)
+        return false;
+
+    QElapsedTimer clock;
+    qint64 writtenNs = -1;
+    QObject::connect(toolFirmware, &sim::MouseFirmware::frameReceived, toolFirmware, [&](const QByteArray &data) {
+        if (data.size() > 1 && quint8(data.at(1)) == protocol::command::settingsWrite)
+            writtenNs = clock.nsecsElapsed();
+    });
+    QList<double> writeToPanelMs; // the write frame at the mouse to the panel
+    QList<double> callToPanelMs;  // the other program's call to the panel
+    // Stopped after each round, so that no time-out is left to wake the idle
+    // measurement below.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    giveUp.setInterval(2000);
+    for (int i = 0; i < rounds; ++i) {
+        // The window's page is idle and its feed done with the last round.
+        if (!QTest::qWaitFor([&] { return page.connectedMouse()->api().isIdle(); }))
+            return false;
+        const int rate = panel.pollingChoice() == 1 ? 2 : 1;
+        config->report_rate = rate;
+        writtenNs = -1;
+        QEventLoop loop;
+        QObject::connect(&panel, &PerformanceModel::stateChanged, &loop, [&] {
+            if (panel.pollingChoice() == rate)
+                loop.quit();
+        });
+        QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+        giveUp.start();
+        clock.start();
+        QCoro::Task<bool> write = toolMouse.setMouseConfigData(*config);
+        if (panel.pollingChoice() != rate)
+            loop.exec();
+        const qint64 shownNs = clock.nsecsElapsed();
+        giveUp.stop();
+        if (!QCoro::waitFor(std::move(write)) || panel.pollingChoice() != rate || writtenNs < 0)
+            return false;
+        writeToPanelMs.append(double(shownNs - writtenNs) / 1e6);
+        callToPanelMs.append(double(shownNs) / 1e6);
+    }
+    out << "another program's write to the performance panel over " << rounds << " rounds (ms): median "
+        << percentile(writeToPanelMs, 0.5) << ", p95 " << percentile(writeToPanelMs, 0.95) << ", max "
+        << percentile(writeToPanelMs, 1.0) << "; from its call: median " << percentile(callToPanelMs, 0.5)
+        << Qt::endl;
+
+    // Nothing wakes while nothing changes: the page keeps its feed. The
+    // last round's looks, and the time-outs of the measurements above, end
+    // first.
+    const auto runEventLoopFor = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    runEventLoopFor(2500);
+    const std::clock_t before = std::clock();
+    runEventLoopFor(5000);
+    out << "CPU time over 5 s idle with the feed: " << double(std::clock() - before) * 1000.0 / CLOCKS_PER_SEC
+        << " ms" << Qt::endl;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -159,6 +266,8 @@ int main(int argc, char *argv[])
                       QStringLiteral("MS"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("Commits to time."), QStringLiteral("N"),
                       QStringLiteral("200")});
+    parser.addOption({QStringLiteral("feed-rounds"), QStringLiteral("Writes of another program to time."),
+                      QStringLiteral("N"), QStringLiteral("20")});
     parser.process(app);
 
     Rig rig;
@@ -174,6 +283,10 @@ int main(int argc, char *argv[])
     }
     if (!silentMouse(rig)) {
         out << "writes to the silent mouse did not go out" << Qt::endl;
+        return 1;
+    }
+    if (!otherProgramToPanel(std::max(1, parser.value(QStringLiteral("feed-rounds")).toInt()), latency)) {
+        out << "another program's write did not show on the panel" << Qt::endl;
         return 1;
     }
     return 0;

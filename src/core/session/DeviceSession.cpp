@@ -165,6 +165,36 @@ void DeviceSession::followOtherPrograms(ConnectedMouse &mouse)
         setMouseKeys(keys);
         m_profile->updateActiveMouseKeys(keys);
     });
+    // Another program wrote to the mouse and it was read again: the screens
+    // show it, so that the next change starts from it. Nothing is stored:
+    // the other program stores its own change, and while it activates a
+    // profile the mouse may hold only part of it.
+    mouse.followChangesElsewhere();
+    connect(&mouse, &ConnectedMouse::settingsChangedElsewhere, this, [this, source](const MouseConfig &current) {
+        if (source == m_connectedMouse.get())
+            showChangeElsewhere(current, std::nullopt);
+    });
+    connect(&mouse, &ConnectedMouse::buttonsChangedElsewhere, this, [this, source](const ButtonTable &current) {
+        if (source == m_connectedMouse.get())
+            showChangeElsewhere(std::nullopt, current);
+    });
+}
+
+void DeviceSession::showChangeElsewhere(const std::optional<MouseConfig> &settings,
+                                        const std::optional<ButtonTable> &buttons)
+{
+    // It may have activated another profile: the next change goes there.
+    followStoredActiveProfile();
+    if (settings) {
+        setDpiSyncData(true);
+        setMouseConfigInfo(*settings);
+        showMouseState(*settings);
+    }
+    if (buttons) {
+        const std::optional<ModelDefaults> defaults =
+            loadDefaultConfig(m_connectedMouse->productName().value_or(QString()));
+        setMouseKeys(defaults ? nameButtons(defaults->keys, *buttons, m_macro->macroList()) : *buttons);
+    }
 }
 
 void DeviceSession::followStoredActiveProfile()

@@ -221,6 +221,8 @@ private:
     void setConnectedMouse(std::shared_ptr<ConnectedMouse> mouse);
     void followOtherPrograms(ConnectedMouse &mouse);
     void followStoredActiveProfile();
+    // What another program wrote, as read again from the mouse.
+    void showChangeElsewhere(const std::optional<MouseConfig> &settings, const std::optional<ButtonTable> &buttons);
     // The level, report rate and lighting the mouse is on, as shown.
     void showMouseState(const MouseConfig &config);
     void setBatteryState(int battery, int chargeFlag);

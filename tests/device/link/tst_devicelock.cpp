@@ -1,11 +1,10 @@
 // Programs that share one mouse: the lock that keeps their commands apart,
 // and writes that keep what the other program changed. Two programs are two
-// link contexts here, each with its own simulated firmware on one memory
-// file (as two processes running --simulate are); file locks of two objects
-// exclude each other as those of two processes do.
+// link contexts here (ProgramOnSharedMouse.h).
 
 #include "ButtonTableOf.h"
 #include "MacroBuilders.h"
+#include "ProgramOnSharedMouse.h"
 
 #include "device/hid/HidRegistry.h"
 #include "device/link/ConnectedMouse.h"
@@ -18,6 +17,8 @@
 #include "storage/KeyValueStore.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,37 +27,6 @@ using namespace pelmar;
 using namespace pelmar::test;
 
 namespace {
-
-// One program with the shared simulated mouse open.
-struct Program
-{
-    sim::SimulatedBackend backend;
-    sim::MouseFirmware *firmware = backend.addMouse(sim::SimulatedMousePreset::cable());
-    KeyValueStore store;
-    std::unique_ptr<HidRegistry> registry;
-    std::unique_ptr<DeviceLinkContext> context;
-    std::unique_ptr<ConnectedMouse> mouse;
-    QSignalSpy frames{firmware, &sim::MouseFirmware::frameReceived};
-
-    Program(const QTemporaryDir &dir)
-        : store(dir.path())
-    {
-        QString error;
-        if (!firmware->attachStorage(dir.filePath(QStringLiteral("mouse.json")), &error))
-            qFatal("cannot attach the memory file: %s", qPrintable(error));
-        registry = std::make_unique<HidRegistry>(backend, store);
-        context = std::make_unique<DeviceLinkContext>(*registry);
-        context->setLockDirectory(dir.path());
-        const QList<HidDeviceInfo> found = registry->allMatchingDevices();
-        if (found.size() != 1)
-            qFatal("expected one simulated mouse");
-        mouse = std::make_unique<ConnectedMouse>(CommandChannel::create(*context, found.first().address));
-    }
-
-    DeviceLock &lock() const { return mouse->api().lock(); }
-    std::optional<MouseConfig> readSettings() { return QCoro::waitFor(mouse->getMouseConfigInfo()); }
-    std::optional<ButtonTable> readButtons() { return QCoro::waitFor(mouse->getMouseKeys()); }
-};
 
 // Two programs on one mouse: the window has read the settings block and the
 // button table, then the tool has changed the first DPI value and the fourth
@@ -120,6 +90,52 @@ private slots:
         std::string error;
         QCOMPARE(lock.tryLock(&error), FileLock::Result::Failed);
         QVERIFY(error.find("/nonexistent-folder/x.lock") != std::string::npos);
+    }
+
+    // The runtime folder is cleaned, or the file replaced, while programs
+    // have it open: they and a program started after it lock one file, the
+    // one at the path, and the counters travel in it.
+    void aLockFileDeletedOrReplacedIsOpenedAgain_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced") << true;
+    }
+
+    void aLockFileDeletedOrReplacedIsOpenedAgain()
+    {
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        const QString path = QString::fromStdString(lockPathIn(dir));
+        FileLock first(lockPathIn(dir));
+        FileLock second(lockPathIn(dir));
+        std::string error;
+        for (FileLock *lock : {&first, &second}) {
+            QCOMPARE(lock->tryLock(&error), FileLock::Result::Taken);
+            QVERIFY(lock->writeCounter(0, 5));
+            lock->unlock();
+        }
+        QVERIFY(QFile::remove(path));
+        if (replaced) {
+            QSaveFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("left by someone else\n");
+            QVERIFY(file.commit());
+        }
+
+        FileLock later(lockPathIn(dir));
+        QCOMPARE(first.tryLock(&error), FileLock::Result::Taken);
+        QCOMPARE(second.tryLock(&error), FileLock::Result::Busy);
+        QCOMPARE(later.tryLock(&error), FileLock::Result::Busy);
+        QCOMPARE(first.readCounter(0), 0u); // what the old file held is gone
+        QVERIFY(first.writeCounter(0, 9));
+        first.unlock();
+        QCOMPARE(later.tryLock(&error), FileLock::Result::Taken);
+        QCOMPARE(later.readCounter(0), 9u);
+        QCOMPARE(second.tryLock(&error), FileLock::Result::Busy);
+        later.unlock();
+        QCOMPARE(second.tryLock(&error), FileLock::Result::Taken);
+        QCOMPARE(second.readCounter(0), 9u);
     }
 
     void holdsOfOneProcessShareTheLock()

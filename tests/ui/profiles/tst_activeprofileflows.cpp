@@ -25,6 +25,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +139,53 @@ bool addGameAt125Hz(ProfilePanelModel &panel, DeviceSession &page)
     panel.activate(0);
     return QTest::qWaitFor([&] { return !panel.isBusy(); });
 }
+
+// Another program with the mouse open and no page, as `pelmarctl set` has
+// it: a link of its own over the shared memory file and lock folder.
+struct ToolOnTheMouse
+{
+    QTemporaryDir data;
+    sim::SimulatedBackend backend;
+    KeyValueStore store{data.path()};
+    HidRegistry registry{backend, store};
+    DeviceLinkContext link{registry};
+    std::unique_ptr<ConnectedMouse> mouse;
+
+    bool start(const MouseOnThePc &pc, QString *error)
+    {
+        if (!pc.sharedMouse(backend, error))
+            return false;
+        link.setLockDirectory(pc.data.path());
+        const QList<HidDeviceInfo> found = registry.allMatchingDevices();
+        if (found.size() != 1)
+            return false;
+        mouse = std::make_unique<ConnectedMouse>(CommandChannel::create(link, found.first().address));
+        return true;
+    }
+
+    // Reads the block, changes it and writes it, with no other program on
+    // the mouse in between.
+    bool changeSettings(const std::function<void(MouseConfig &)> &change)
+    {
+        return QCoro::waitFor([](ConnectedMouse &mouse, std::function<void(MouseConfig &)> change) -> QCoro::Task<bool> {
+            const DeviceLock::Hold hold = co_await mouse.api().lock().hold();
+            std::optional<MouseConfig> config = co_await mouse.getMouseConfigInfo();
+            if (!config)
+                co_return false;
+            change(*config);
+            co_return co_await mouse.setMouseConfigData(*config);
+        }(*mouse, change));
+    }
+
+    bool changeButton(int position, const ButtonAction &action)
+    {
+        std::optional<ButtonTable> table = QCoro::waitFor(mouse->getMouseKeys());
+        if (!table)
+            return false;
+        (*table)[position] = action;
+        return QCoro::waitFor(mouse->setMouseKeys(*table));
+    }
+};
 
 } // namespace
 
@@ -551,6 +599,75 @@ private slots:
         QCOMPARE(stored[0]["defaultConfig"]["report_rate"].get<int>(), int(hz1000));
         QCOMPARE(stored[1]["defaultConfig"]["report_rate"].get<int>(), int(hz125));
         QVERIFY(stored[1]["active"].get<bool>());
+    }
+
+    // Another program changes the mouse while the page is open: its
+    // performance tab and button table show the change with nothing done on
+    // the page, nothing of it is stored here (the other program stores its
+    // own change), and the page's next change starts from what the mouse
+    // holds.
+    void anotherProgramsChangeShowsOnTheOpenPage()
+    {
+        MouseOnThePc pc;
+        QString error;
+        std::unique_ptr<ProgramRun> run = pc.startSharing(&error);
+        QVERIFY2(run, qPrintable(error));
+        DeviceSession &page = run->openPage();
+        QVERIFY(run->connected);
+        PerformanceModel performance;
+        performance.setFull(false);
+        performance.setSession(&page);
+        performance.toggleEsports(); // the mouse holds a block from here on
+        QVERIFY(pc.settle(page));
+        QCOMPARE(performance.pollingChoice(), int(hz1000));
+        QCOMPARE(performance.scrollChoice(), 0);
+        const QList<Profile> storedBefore = page.profile()->profiles();
+
+        ToolOnTheMouse tool;
+        QVERIFY2(tool.start(pc, &error), qPrintable(error));
+        QVERIFY(tool.changeSettings([](MouseConfig &config) {
+            config.report_rate = hz250;
+            config.scroll_flag = 1;
+        }));
+        QTRY_COMPARE(performance.pollingChoice(), int(hz250));
+        QTRY_COMPARE(performance.scrollChoice(), 1);
+        QCOMPARE(page.mouseReportRate(), int(hz250));
+        ButtonAction button = page.mouseKeys().at(3);
+        button.type = 16;
+        button.code1 = 1;
+        button.code2 = 6;
+        button.code3 = 0;
+        QVERIFY(tool.changeButton(3, button));
+        QTRY_COMPARE(page.mouseKeys().at(3).code2, 6);
+        QVERIFY(pc.settle(page));
+        QCOMPARE(page.profile()->profiles(), storedBefore);
+        const nlohmann::ordered_json stored = StorageProbe::json(run->storage, page.profile()->storageKey());
+        QCOMPARE(stored[page.profileIndex()]["defaultConfig"]["report_rate"].get<int>(), int(hz1000));
+        QCOMPARE(stored[page.profileIndex()]["defaultConfig"]["scroll_flag"].get<int>(), 0);
+
+        // Named as a connect names what it reads.
+        {
+            DeviceSession fresh(run->registry, run->link, run->storage, run->i18n);
+            QVERIFY(QCoro::waitFor(fresh.connectMouse({DeviceSession::configInterfaceFilter})));
+            QCOMPARE(page.mouseKeys(), fresh.mouseKeys());
+            QVERIFY(!page.mouseKeys().at(3).keyName.isEmpty());
+        }
+
+        // The next change is one write, with nothing to merge.
+        QSignalSpy merged(page.connectedMouse().get(), &ConnectedMouse::settingsMerged);
+        const qint64 framesBefore = pc.firmware->framesReceived();
+        performance.releaseSleep(7);
+        QVERIFY(pc.settle(page));
+        QCOMPARE(pc.firmware->framesReceived() - framesBefore, 1);
+        QVERIFY(merged.isEmpty());
+        const sim::StoredSettings held = *pc.firmware->settings();
+        QCOMPARE(held.report_rate, int(hz250));
+        QCOMPARE(held.scroll_flag, 1);
+        QCOMPARE(held.sleep_light, 7);
+        const std::optional<MouseConfig> kept = page.profile()->profiles().at(page.profileIndex()).defaultConfig();
+        QVERIFY(kept);
+        QCOMPARE(kept->report_rate, int(hz250));
+        QCOMPARE(kept->sleep_light, 7);
     }
 };
 

@@ -14,6 +14,18 @@ namespace pelmar {
 
 namespace {
 
+bool addressIsIdle(const DeviceAddressState &state)
+{
+    const CommandQueueWrapper &queue = state.commandQueueWrapper;
+    return state.runningFlows == 0 && !queue.isFlushing && queue.commandQueue.isEmpty();
+}
+
+void announceIfIdle(DeviceAddressState &state)
+{
+    if (addressIsIdle(state))
+        emit state.idle.becameIdle();
+}
+
 // These coroutines hold the address state themselves: a command that is under
 // way finishes even when every channel object of its address is gone.
 
@@ -81,6 +93,7 @@ QCoro::Task<> drainQueue(std::shared_ptr<DeviceAddressState> state)
         next.res->settle(reply);
     }
     wrapper.isFlushing = false;
+    announceIfIdle(*state);
 }
 
 QCoro::Task<QByteArray> enqueueCommand(std::shared_ptr<DeviceAddressState> state, QByteArray data)
@@ -182,8 +195,12 @@ void CommandChannel::noteMemoryWrite() const
 
 bool CommandChannel::isIdle() const
 {
-    const CommandQueueWrapper &queue = m_state->commandQueueWrapper;
-    return m_state->runningFlows == 0 && !queue.isFlushing && queue.commandQueue.isEmpty();
+    return addressIsIdle(*m_state);
+}
+
+IdleNotifier &CommandChannel::idleNotifier() const
+{
+    return m_state->idle;
 }
 
 FlowMark::FlowMark(std::shared_ptr<DeviceAddressState> state)
@@ -195,6 +212,7 @@ FlowMark::FlowMark(std::shared_ptr<DeviceAddressState> state)
 FlowMark::~FlowMark()
 {
     --m_state->runningFlows;
+    announceIfIdle(*m_state);
 }
 
 } // namespace pelmar

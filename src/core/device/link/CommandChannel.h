@@ -79,6 +79,8 @@ public:
     [[nodiscard]] FlowMark markFlow() const;
     // No flow is marked and no command is queued or waiting for its reply.
     bool isIdle() const;
+    // Tells when the address falls idle.
+    IdleNotifier &idleNotifier() const;
 
 private:
     std::shared_ptr<DeviceAddressState> m_state;

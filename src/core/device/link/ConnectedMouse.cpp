@@ -4,6 +4,7 @@
 #include "device/link/ButtonTableFrames.h"
 #include "device/link/HidDeviceHandle.h"
 #include "device/link/MacroImage.h"
+#include "device/link/MemoryChangeFeed.h"
 #include "device/link/MemoryMerge.h"
 #include "device/link/MouseProtocol.h"
 #include "device/link/SettingsBlock.h"
@@ -267,6 +268,18 @@ QCoro::Task<MacroUploadResult> ConnectedMouse::setMacro(MacroList macros, int ba
     co_await api->sendDeviceData(macros::commitFrame());
     api->noteMemoryWrite();
     co_return MacroUploadResult{};
+}
+
+bool ConnectedMouse::followChangesElsewhere()
+{
+    if (m_changeFeed)
+        return true;
+    if (m_api->lock().filePath().isEmpty())
+        return false;
+    m_changeFeed = new MemoryChangeFeed(m_api, *this);
+    connect(m_changeFeed, &MemoryChangeFeed::settingsRead, this, &ConnectedMouse::settingsChangedElsewhere);
+    connect(m_changeFeed, &MemoryChangeFeed::buttonsRead, this, &ConnectedMouse::buttonsChangedElsewhere);
+    return true;
 }
 
 void ConnectedMouse::addListeners()

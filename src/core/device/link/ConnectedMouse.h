@@ -18,6 +18,8 @@
 
 namespace pelmar {
 
+class MemoryChangeFeed;
+
 // Battery state as the battery query gives it.
 struct BatteryInfo
 {
@@ -121,11 +123,21 @@ public:
     // Installs the report decoder in the device handle's report-handler slot.
     void addListeners();
 
+    // From now on, while this object lives, reads the settings block and the
+    // button table again whenever another program has written to the mouse
+    // (MemoryChangeFeed), and tells what changed through
+    // settingsChangedElsewhere and buttonsChangedElsewhere. False, and
+    // nothing to follow, for a device no other program can reach.
+    bool followChangesElsewhere();
+
 signals:
     // A Change write kept what another program had written: what was written
     // in the end. Only sent when it differs from what the caller gave.
     void settingsMerged(const pelmar::MouseConfig &written);
     void buttonsMerged(const pelmar::ButtonTable &written);
+    // Another program changed the mouse's memory: what it holds now.
+    void settingsChangedElsewhere(const pelmar::MouseConfig &current);
+    void buttonsChangedElsewhere(const pelmar::ButtonTable &current);
 
 private:
     // One read under the caller's hold, remembered as what this program knows.
@@ -136,6 +148,7 @@ private:
     void notifyFirstListener(const DeviceReport &report);
 
     std::shared_ptr<CommandChannel> m_api;
+    MemoryChangeFeed *m_changeFeed = nullptr;
     int m_vendorId = -1;
     int m_productId = -1;
     std::optional<QString> m_productName;

@@ -3,6 +3,7 @@
 #include "device/hid/HidDeviceInfo.h"
 #include "device/link/DeviceLock.h"
 #include "device/link/HidDeviceHandle.h"
+#include "device/link/IdleNotifier.h"
 #include "device/link/MouseConfig.h"
 #include "keys/ButtonAction.h"
 
@@ -65,6 +66,7 @@ struct DeviceAddressState
     CommandQueueWrapper commandQueueWrapper;
     // Multi-command flows under way on this address (FlowMark).
     int runningFlows = 0;
+    IdleNotifier idle;
     // Shared with the other programs that have the device open.
     std::shared_ptr<DeviceLock> lock;
     // The take of the lock (DeviceLock::timesTaken) whose first command has

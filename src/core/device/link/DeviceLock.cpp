@@ -68,6 +68,30 @@ QCoro::Task<DeviceLock::Hold> DeviceLock::hold()
     co_return Hold(self);
 }
 
+QCoro::Task<std::optional<quint64>> DeviceLock::currentGeneration()
+{
+    const std::shared_ptr<DeviceLock> self = shared_from_this();
+    const QDeadlineTimer deadline(waitLimit);
+    while (self->m_holds == 0 && self->m_file) {
+        // Taken and given back before anything else of this process runs.
+        switch (self->m_file->tryLock(nullptr)) {
+        case FileLock::Result::Taken: {
+            const quint64 generation = self->m_file->readCounter(writesSlot);
+            self->m_file->unlock();
+            co_return generation;
+        }
+        case FileLock::Result::Failed:
+            co_return self->m_generation;
+        case FileLock::Result::Busy:
+            break;
+        }
+        if (deadline.hasExpired())
+            co_return std::nullopt;
+        co_await QCoro::sleepFor(retryInterval);
+    }
+    co_return self->m_generation;
+}
+
 bool DeviceLock::tryTake()
 {
     if (m_holds > 0) {

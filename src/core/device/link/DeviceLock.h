@@ -68,6 +68,13 @@ public:
     // The writes to the mouse's memory counted by every program; valid while
     // held.
     quint64 generation() const { return m_generation; }
+    // The writes counted in the file now, for a program that wants to know
+    // whether another one has written without taking the device: looking
+    // leaves the file as it is (a take changes it, which every program that
+    // watches the file would see). While this process holds the device, what
+    // it counts; while another program holds it, waits as hold() does, and
+    // ends with nothing when that program hangs.
+    QCoro::Task<std::optional<quint64>> currentGeneration();
     // Whether another program may have held the device since this one last
     // did (always so at the first take); valid while held.
     bool takenByOthersBefore() const { return m_takenByOthers; }

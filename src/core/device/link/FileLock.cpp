@@ -1,6 +1,7 @@
 #include "device/link/FileLock.h"
 
 #include <cstring>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -147,25 +149,42 @@ bool FileLock::openFile(std::string *error)
     return true;
 }
 
+bool FileLock::openFileIsAtPath() const
+{
+    struct stat open = {};
+    struct stat named = {};
+    return ::fstat(m_fd, &open) == 0 && ::lstat(m_path.c_str(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
 FileLock::Result FileLock::tryLock(std::string *error)
 {
     if (m_locked)
         return Result::Taken;
-    if (!openFile(error))
-        return Result::Failed;
-    int result = 0;
-    do {
-        result = ::flock(m_fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        m_locked = true;
-        return Result::Taken;
+    // A file deleted or replaced since it was opened is no lock any more: a
+    // program that opens the path now locks the file that is there. Such a
+    // file is closed, which gives its lock back, and the path opened again.
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (!openFile(error))
+            return Result::Failed;
+        int result = 0;
+        do {
+            result = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            if (errno == EWOULDBLOCK)
+                return Result::Busy;
+            if (error)
+                *error = "cannot lock " + m_path + ": " + std::strerror(errno);
+            return Result::Failed;
+        }
+        if (openFileIsAtPath() || attempt == attempts) {
+            m_locked = true;
+            return Result::Taken;
+        }
+        ::close(std::exchange(m_fd, -1));
     }
-    if (errno == EWOULDBLOCK)
-        return Result::Busy;
-    if (error)
-        *error = "cannot lock " + m_path + ": " + std::strerror(errno);
-    return Result::Failed;
 }
 
 void FileLock::unlock()

@@ -8,7 +8,10 @@ namespace pelmar {
 // An exclusive lock on a file, shared by every process that opens the same
 // path, and two counters kept in the file. The system drops the
 // lock when its holder ends, however it ends. Two FileLock objects of one
-// process on the same path exclude each other as two processes would.
+// process on the same path exclude each other as two processes would. The
+// file stays open between takes; one deleted or replaced meanwhile (a
+// cleaned runtime folder) is opened again at the next take, so that every
+// program locks the file that is at the path.
 class FileLock
 {
 public:
@@ -35,6 +38,9 @@ public:
 
 private:
     bool openFile(std::string *error);
+#ifndef _WIN32
+    bool openFileIsAtPath() const;
+#endif
 
     std::string m_path;
 #ifdef _WIN32
