@@ -201,6 +201,13 @@ QCoro::Task<int> importProfile(CtlContext &context, QStringList arguments)
         line += QStringLiteral(": ") + t(message.descriptionKey);
     if (result.outcome == Outcome::Imported) {
         context.print(QStringLiteral("%1: %2").arg(line, t(result.name)));
+        if (!result.movedLinks.isEmpty()) {
+            QStringList applications;
+            for (const AppLink &link : std::as_const(result.movedLinks))
+                applications.append(link.label());
+            context.print(QStringLiteral("linked to %1 instead of another profile: %2")
+                              .arg(t(result.name), applications.join(QStringLiteral(", "))));
+        }
         co_return Success;
     }
     const QString refusal = QStringLiteral("cannot import %1: %2").arg(path, line);

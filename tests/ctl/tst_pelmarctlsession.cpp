@@ -84,6 +84,7 @@ private slots:
     void importIntoAStoreThatCannotBeWrittenFails();
     void importsStartedTogetherBothArrive();
     void linkCommands();
+    void importTakesItsLinksOffTheOtherProfiles();
 
 private:
     Run run(const QStringList &arguments) { return pelmar::test::runCtl(m_data.path(), arguments); }
@@ -661,6 +662,33 @@ void TestPelmarCtlSession::linkCommands()
     QCOMPARE(listed.out, QStringLiteral("0  Onboard configuration: -\n1  onboardConfig(1): -\n"));
     // Without links, the records are as they were.
     QVERIFY(!profiles().at(1).contains("appLinks"));
+}
+
+void TestPelmarCtlSession::importTakesItsLinksOffTheOtherProfiles()
+{
+    const QStringList english = languageOption(QStringLiteral("en_US"));
+    QCOMPARE(run({simulate, QStringLiteral("profile-link"), QStringLiteral("0"), QStringLiteral("game-bin")}).exitCode, 0);
+    QCOMPARE(run({simulate, QStringLiteral("profile-link"), QStringLiteral("0"), QStringLiteral("editor")}).exitCode, 0);
+    QVERIFY(exportedOnboardProfile().is_object());
+    const QString file = m_files.filePath(QStringLiteral("onboard.json"));
+
+    // The copy takes the applications along; the line after the import's says which.
+    const Run imported = run(QStringList{simulate} + english + QStringList{QStringLiteral("profile-import"), file});
+    QCOMPARE(imported.exitCode, 0);
+    QCOMPARE(imported.out, QStringLiteral("Import successful: onboardConfig(1)\n"
+                                          "linked to onboardConfig(1) instead of another profile: game-bin, editor\n"));
+    Run listed = run(QStringList{simulate} + english + QStringList{QStringLiteral("profile-links")});
+    QCOMPARE(listed.out, QStringLiteral("0  Onboard configuration: -\n1  onboardConfig(1): game-bin, editor\n"));
+
+    // Imported again, they move on to the newest copy.
+    QCOMPARE(run({simulate, QStringLiteral("profile-unlink"), QStringLiteral("1"), QStringLiteral("editor")}).exitCode, 0);
+    const Run again = run(QStringList{simulate} + english + QStringList{QStringLiteral("profile-import"), file});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QStringLiteral("Import successful: onboardConfig(2)\n"
+                                       "linked to onboardConfig(2) instead of another profile: game-bin\n"));
+    listed = run(QStringList{simulate} + english + QStringList{QStringLiteral("profile-links")});
+    QCOMPARE(listed.out, QStringLiteral("0  Onboard configuration: -\n1  onboardConfig(1): -\n"
+                                        "2  onboardConfig(2): game-bin, editor\n"));
 }
 
 QTEST_GUILESS_MAIN(TestPelmarCtlSession)

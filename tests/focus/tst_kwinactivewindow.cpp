@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -59,6 +61,46 @@ QVariantMap window(qint64 pid, const QString &resourceClass)
 {
     return {{QStringLiteral("pid"), pid}, {QStringLiteral("resourceClass"), resourceClass}};
 }
+
+// A window as KWin hands it to scripts, whose class may come after it is shown.
+class StandInWindow : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 pid MEMBER pid CONSTANT)
+    Q_PROPERTY(QString resourceClass MEMBER resourceClass NOTIFY windowClassChanged)
+
+public:
+    qint64 pid = 0;
+    QString resourceClass;
+
+    // The script's engine must not take it.
+    QVariant asScriptValue()
+    {
+        QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+        return QVariant::fromValue(static_cast<QObject *>(this));
+    }
+    void changeClass(const QString &windowClass)
+    {
+        resourceClass = windowClass;
+        emit windowClassChanged();
+    }
+
+signals:
+    void windowClassChanged();
+};
+
+// A /proc of processes that name their executables only by `comm`.
+struct FakeProcesses
+{
+    QTemporaryDir root;
+
+    bool add(qint64 pid, const QByteArray &comm)
+    {
+        const QString folder = root.filePath(QString::number(pid));
+        QFile file(folder + QStringLiteral("/comm"));
+        return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && file.write(comm + '\n') > 0;
+    }
+};
 
 // callDBus as KWin offers it to scripts: service, path, interface, method,
 // then the method's arguments.
@@ -195,6 +237,8 @@ private slots:
     void cleanupTestCase();
     void followsKWin_data();
     void followsKWin();
+    void reportsAgainWhenTheClassComesLate_data();
+    void reportsAgainWhenTheClassComesLate();
     void listsOpenWindows_data();
     void listsOpenWindows();
     void refusedScriptIsReported();
@@ -280,6 +324,54 @@ void TestKWinActiveWindow::followsKWin()
     kwinBus.unregisterObject(KWinActiveWindowSource::scriptingPath);
 }
 
+void TestKWinActiveWindow::reportsAgainWhenTheClassComesLate_data()
+{
+    followsKWin_data();
+}
+
+void TestKWinActiveWindow::reportsAgainWhenTheClassComesLate()
+{
+    QFETCH(bool, kwin6);
+    const QString suffix = QString::number(++m_connections);
+    QDBusConnection kwinBus = connection(QStringLiteral("kwin") + suffix);
+    QDBusConnection ourBus = connection(QStringLiteral("pelmar") + suffix);
+    StandInKWin kwin(kwinBus, kwin6);
+    QVERIFY(kwinBus.registerObject(KWinActiveWindowSource::scriptingPath, &kwin, QDBusConnection::ExportScriptableSlots));
+    QVERIFY(kwinBus.registerService(KWinActiveWindowSource::kwinService));
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    kwin.setActive(window(ownPid, QStringLiteral("tests")));
+
+    KWinActiveWindowSource source(ourBus);
+    QSignalSpy loaded(&source, &KWinActiveWindowSource::loadFinished);
+    QVERIFY(source.start());
+    QTRY_COMPARE(loaded.size(), 1);
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("tests"));
+
+    StandInWindow late;
+    late.pid = ownPid;
+    kwin.activate(late.asScriptValue());
+    QTRY_VERIFY(source.current().windowClass.isEmpty());
+    QCOMPARE(source.current().pid, ownPid);
+
+    // Told while it stays in front.
+    late.changeClass(QStringLiteral("lategame"));
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("lategame"));
+    QVERIFY2(!kwin.lastResult.isError(), qPrintable(kwin.lastResult.toString()));
+
+    // Once another window is in front, its class changes tell nothing: the
+    // script's calls arrive in order, so one would come before the next window's.
+    QSignalSpy changes(&source, &ActiveWindowSource::activeWindowChanged);
+    kwin.activate(window(ownPid, QStringLiteral("krita")));
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("krita"));
+    late.changeClass(QStringLiteral("latelevel"));
+    kwin.activate(window(ownPid, QStringLiteral("editor")));
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("editor"));
+    QCOMPARE(changes.size(), 2);
+
+    kwinBus.unregisterService(KWinActiveWindowSource::kwinService);
+    kwinBus.unregisterObject(KWinActiveWindowSource::scriptingPath);
+}
+
 void TestKWinActiveWindow::listsOpenWindows_data()
 {
     followsKWin_data();
@@ -295,21 +387,28 @@ void TestKWinActiveWindow::listsOpenWindows()
     QVERIFY(kwinBus.registerObject(KWinActiveWindowSource::scriptingPath, &kwin, QDBusConnection::ExportScriptableSlots));
     QVERIFY(kwinBus.registerService(KWinActiveWindowSource::kwinService));
 
-    const qint64 ownPid = QCoreApplication::applicationPid();
-    const QString ownExecutable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    QVariantMap panel = window(ownPid, QStringLiteral("plasmashell"));
+    // Processes that name themselves by `comm` only.
+    FakeProcesses processes;
+    const qint64 notes = 4101;
+    const qint64 paint = 4102;
+    const qint64 other = 4103;
+    QVERIFY(processes.add(notes, "notes-bin") && processes.add(paint, "paint-bin") && processes.add(other, "other-bin"));
+    QVariantMap panel = window(notes, QStringLiteral("plasmashell"));
     panel.insert(QStringLiteral("normalWindow"), false);
-    QVariantMap switcher = window(ownPid, QStringLiteral("switcher"));
+    QVariantMap switcher = window(notes, QStringLiteral("switcher"));
     switcher.insert(QStringLiteral("normalWindow"), true);
     switcher.insert(QStringLiteral("skipTaskbar"), true);
-    QVariantMap editor = window(ownPid, QStringLiteral("krita"));
+    QVariantMap editor = window(paint, QStringLiteral("krita"));
     editor.insert(QStringLiteral("normalWindow"), true);
-    // Two windows of one application, a panel, a window off the task bar,
-    // one with no process and no class, and another application.
-    kwin.setWindows({window(ownPid, QStringLiteral("tests")), window(ownPid, QStringLiteral("tests")), panel, switcher,
-                     window(0, QString()), editor});
+    // One application's three windows (one with a class of its own), a
+    // panel, a window off the task bar, one with no process and no class;
+    // then three programs whose windows have one class: two executables and
+    // one whose process KWin does not give.
+    kwin.setWindows({window(notes, QStringLiteral("notes")), window(notes, QStringLiteral("notes")),
+                     window(notes, QStringLiteral("notes-settings")), panel, switcher, window(0, QString()), editor,
+                     window(other, QStringLiteral("krita")), window(0, QStringLiteral("Krita"))});
 
-    KWinActiveWindowSource source(ourBus);
+    KWinActiveWindowSource source(ourBus, processes.root.path());
     // Before it is started nothing can answer.
     QVERIFY(QCoro::waitFor(source.openWindows()).isEmpty());
     QSignalSpy loaded(&source, &KWinActiveWindowSource::loadFinished);
@@ -320,9 +419,10 @@ void TestKWinActiveWindow::listsOpenWindows()
     const QList<ActiveWindow> windows = QCoro::waitFor(source.openWindows());
     QVERIFY2(!kwin.lastResult.isError(), qPrintable(kwin.lastResult.toString()));
     QCOMPARE(kwin.runs, runsBefore + 1);
-    QCOMPARE(windows.size(), 2);
-    QCOMPARE(windows.at(0), (ActiveWindow{ownPid, ownExecutable, QStringLiteral("tests")}));
-    QCOMPARE(windows.at(1), (ActiveWindow{ownPid, ownExecutable, QStringLiteral("krita")}));
+    QCOMPARE(windows, (QList<ActiveWindow>{{notes, QStringLiteral("notes-bin"), QStringLiteral("notes")},
+                                           {paint, QStringLiteral("paint-bin"), QStringLiteral("krita")},
+                                           {other, QStringLiteral("other-bin"), QStringLiteral("krita")},
+                                           {0, {}, QStringLiteral("Krita")}}));
     // The one-shot script is taken away again (after the copy a crash could have left).
     QTRY_COMPARE(kwin.unloaded.count(KWinActiveWindowSource::listPluginName), 2);
 
@@ -332,7 +432,7 @@ void TestKWinActiveWindow::listsOpenWindows()
     auto second = source.openWindows();
     const QList<ActiveWindow> firstAnswer = QCoro::waitFor(std::move(first));
     const QList<ActiveWindow> secondAnswer = QCoro::waitFor(std::move(second));
-    QCOMPARE(firstAnswer, (QList<ActiveWindow>{{ownPid, ownExecutable, QStringLiteral("krita")}}));
+    QCOMPARE(firstAnswer, (QList<ActiveWindow>{{paint, QStringLiteral("paint-bin"), QStringLiteral("krita")}}));
     QCOMPARE(secondAnswer, firstAnswer);
     // KWin loads a script name once, so the second question waited for the first's script.
     QCOMPARE(kwin.runs, runsBefore + 2);

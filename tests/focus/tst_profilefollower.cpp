@@ -271,9 +271,18 @@ void TestProfileFollower::linkedProfileTable_data()
     QTest::addColumn<ActiveWindow>("window");
     QTest::addColumn<int>("profile");
     QTest::newRow("executable") << game << 1;
+    QTest::newRow("another window of the executable, another class") << gameSecondWindow << 1;
     QTest::newRow("window class, other case") << paint << 2;
     QTest::newRow("class known, executable not") << ActiveWindow{0, {}, QStringLiteral("KRITA")} << 2;
+    QTest::newRow("the instance part of the class") << ActiveWindow{0, {}, QStringLiteral("Paint"), QStringLiteral("Krita")}
+                                                    << 2;
+    QTest::newRow("process known but not readable") << ActiveWindow{2010, {}, QStringLiteral("Krita")} << 2;
+    // Two programs whose windows share a class are two applications.
     QTest::newRow("executable link, executable unknown") << ActiveWindow{0, {}, QStringLiteral("GameWindow")} << -1;
+    QTest::newRow("another executable with the linked executable's class")
+        << ActiveWindow{2011, QStringLiteral("other-bin"), QStringLiteral("GameWindow")} << -1;
+    QTest::newRow("an executable with the class of a link by class")
+        << ActiveWindow{2012, QStringLiteral("paint-app"), QStringLiteral("Krita")} << -1;
     QTest::newRow("unlinked") << editor << -1;
     QTest::newRow("nothing known") << ActiveWindow{} << -1;
 }

@@ -1,4 +1,4 @@
-// The X11 source on a virtual display with a real window manager: two client
+// The X11 source on a virtual display with a real window manager: client
 // windows of different executables and classes, brought to the front with
 // xdotool; and the whole switching on top of it with a simulated mouse.
 #include "FollowerRig.h"
@@ -80,6 +80,17 @@ struct ClientWindow
         process->kill();
         process->waitForFinished();
     }
+
+    // A command to a window started late (see x11_test_window); true once
+    // the X server has carried it out.
+    bool command(const QByteArray &line)
+    {
+        if (process->write(line + '\n') < 0)
+            return false;
+        QProcess *helper = process.get();
+        return QTest::qWaitFor([helper] { return helper->canReadLine(); }, 10000)
+               && helper->readLine().trimmed() == "done";
+    }
 };
 
 } // namespace
@@ -92,12 +103,14 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void reportsExecutableClassAndPid();
+    void windowThatTellsItsProcessLateIsIdentifiedAgain();
     void switchesTheSimulatedMouse();
 
 private:
     // Brings the windows to the front one after the other, in one xdotool run.
     bool activate(const QList<const ClientWindow *> &windows);
-    std::unique_ptr<ClientWindow> startWindow(const QString &executable, const QString &windowClass);
+    // `late`: mapped without _NET_WM_PID, which comes on command.
+    std::unique_ptr<ClientWindow> startWindow(const QString &executable, const QString &windowClass, bool late = false);
 
     QTemporaryDir m_dir;
     DisplayConnection m_display;
@@ -106,6 +119,8 @@ private:
     std::unique_ptr<ClientWindow> m_beta;
     // A second window of alpha-game, with a class of its own.
     std::unique_ptr<ClientWindow> m_alphaLauncher;
+    // Another program whose window has alpha-game's class.
+    std::unique_ptr<ClientWindow> m_alphaImpostor;
 };
 
 void TestX11ActiveWindow::initTestCase()
@@ -130,7 +145,8 @@ void TestX11ActiveWindow::initTestCase()
     m_alpha = startWindow(QStringLiteral("alpha-game"), QStringLiteral("AlphaGame"));
     m_beta = startWindow(QStringLiteral("beta-notes"), QStringLiteral("BetaNotes"));
     m_alphaLauncher = startWindow(QStringLiteral("alpha-game"), QStringLiteral("AlphaLauncher"));
-    QVERIFY(m_alpha && m_beta && m_alphaLauncher);
+    m_alphaImpostor = startWindow(QStringLiteral("gamma-tool"), QStringLiteral("AlphaGame"));
+    QVERIFY(m_alpha && m_beta && m_alphaLauncher && m_alphaImpostor);
 }
 
 void TestX11ActiveWindow::cleanupTestCase()
@@ -138,17 +154,22 @@ void TestX11ActiveWindow::cleanupTestCase()
     m_alpha.reset();
     m_beta.reset();
     m_alphaLauncher.reset();
+    m_alphaImpostor.reset();
     m_windowManager.terminate();
     m_windowManager.waitForFinished();
 }
 
-std::unique_ptr<ClientWindow> TestX11ActiveWindow::startWindow(const QString &executable, const QString &windowClass)
+std::unique_ptr<ClientWindow> TestX11ActiveWindow::startWindow(const QString &executable, const QString &windowClass,
+                                                               bool late)
 {
     const QString path = m_dir.filePath(executable);
     if (!QFile::exists(path) && !QFile::copy(QStringLiteral(X11_TEST_WINDOW), path))
         return nullptr;
     auto window = std::make_unique<ClientWindow>();
-    window->process->start(path, {windowClass});
+    QStringList arguments{windowClass};
+    if (late)
+        arguments << QStringLiteral("--late");
+    window->process->start(path, arguments);
     if (!window->process->waitForStarted())
         return nullptr;
     QProcess *process = window->process.get();
@@ -172,10 +193,13 @@ void TestX11ActiveWindow::reportsExecutableClassAndPid()
     QVERIFY(source.start());
     QVERIFY(source.tellsActiveWindow());
 
+    // (The last window started, gamma-tool's, is in front: its class is alpha-game's.)
     QVERIFY(activate({m_alpha.get()}));
-    QTRY_COMPARE(source.current().windowClass, QStringLiteral("AlphaGame"));
+    QTRY_COMPARE(source.current().pid, m_alpha->process->processId());
+    QCOMPARE(source.current().windowClass, QStringLiteral("AlphaGame"));
     QCOMPARE(source.current().executable, QStringLiteral("alpha-game"));
-    QCOMPARE(source.current().pid, m_alpha->process->processId());
+    // Both parts of WM_CLASS.
+    QCOMPARE(source.current().windowInstance, QStringLiteral("alphagame"));
 
     QSignalSpy changes(&source, &ActiveWindowSource::activeWindowChanged);
     QVERIFY(activate({m_beta.get()}));
@@ -191,16 +215,57 @@ void TestX11ActiveWindow::reportsExecutableClassAndPid()
     }
     QCOMPARE(changes.last().at(0).value<ActiveWindow>(), source.current());
 
-    // The window manager's client list: each executable and class once.
+    // The window manager's client list, each application once: alpha-game's
+    // two windows are one, with its first window's class; the other program
+    // whose window has that class is one of its own.
     const QList<ActiveWindow> open = QCoro::waitFor(source.openWindows());
-    QCOMPARE(open.size(), 3);
-    QVERIFY(open.contains(ActiveWindow{m_alphaLauncher->process->processId(), QStringLiteral("alpha-game"),
-                                       QStringLiteral("AlphaLauncher")}));
-    QVERIFY(open.contains(ActiveWindow{m_alpha->process->processId(), QStringLiteral("alpha-game"), QStringLiteral("AlphaGame")}));
-    QVERIFY(open.contains(ActiveWindow{m_beta->process->processId(), QStringLiteral("beta-notes"), QStringLiteral("BetaNotes")}));
+    QCOMPARE(open, (QList<ActiveWindow>{{m_alpha->process->processId(), QStringLiteral("alpha-game"),
+                                         QStringLiteral("AlphaGame"), QStringLiteral("alphagame")},
+                                        {m_beta->process->processId(), QStringLiteral("beta-notes"),
+                                         QStringLiteral("BetaNotes"), QStringLiteral("betanotes")},
+                                        {m_alphaImpostor->process->processId(), QStringLiteral("gamma-tool"),
+                                         QStringLiteral("AlphaGame"), QStringLiteral("alphagame")}}));
     // Listing left the events to come readable: the next change still arrives.
     QVERIFY(activate({m_alpha.get()}));
     QTRY_COMPARE(source.current().windowClass, QStringLiteral("AlphaGame"));
+}
+
+void TestX11ActiveWindow::windowThatTellsItsProcessLateIsIdentifiedAgain()
+{
+    X11ActiveWindowSource source;
+    QVERIFY(source.start());
+    const std::unique_ptr<ClientWindow> late = startWindow(QStringLiteral("delta-game"), QStringLiteral("DeltaGame"), true);
+    QVERIFY(late);
+
+    QVERIFY(activate({late.get()}));
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("DeltaGame"));
+    QCOMPARE(source.current().pid, qint64(0));
+    QVERIFY(source.current().executable.isEmpty());
+
+    // Told while the window stays in front: no focus change needed.
+    QSignalSpy changes(&source, &ActiveWindowSource::activeWindowChanged);
+    QVERIFY(late->command("pid"));
+    QTRY_COMPARE(source.current().executable, QStringLiteral("delta-game"));
+    QCOMPARE(source.current().pid, late->process->processId());
+    QCOMPARE(source.current().windowClass, QStringLiteral("DeltaGame"));
+    QCOMPARE(changes.size(), 1);
+
+    QVERIFY(late->command("class DeltaLevel"));
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("DeltaLevel"));
+    QCOMPARE(source.current().windowInstance, QStringLiteral("deltalevel"));
+    QCOMPARE(changes.size(), 2);
+
+    // Once another window is in front, the earlier one's changes are not its.
+    QVERIFY(activate({m_beta.get()}));
+    QTRY_COMPARE(source.current().windowClass, QStringLiteral("BetaNotes"));
+    changes.clear();
+    QVERIFY(late->command("class DeltaMenu"));
+    // A round trip of the source's own connection takes in whatever the
+    // server sent it before; listing then has the events read.
+    (void)QCoro::waitFor(source.openWindows());
+    QCoreApplication::processEvents();
+    QVERIFY(changes.isEmpty());
+    QCOMPARE(source.current().windowClass, QStringLiteral("BetaNotes"));
 }
 
 void TestX11ActiveWindow::switchesTheSimulatedMouse()
@@ -215,11 +280,12 @@ void TestX11ActiveWindow::switchesTheSimulatedMouse()
     const QString name = QStringLiteral("USB DONGLE");
     ProfileStore store(rig.storage);
     store.initProfiles(name);
-    // Profile 1 follows alpha-game, profile 2 nothing.
+    // Profile 1 follows alpha-game (with its class, as the link dialog
+    // stores it), profile 2 nothing.
     QVERIFY(store.setProfiles([](const QList<Profile> &profiles) {
         QList<Profile> result = profile_links::unlinked(profiles, 1, QStringLiteral("game-bin"));
         result = profile_links::unlinked(result, 2, QStringLiteral("krita"));
-        return profile_links::linked(result, 1, {QStringLiteral("alpha-game"), {}});
+        return profile_links::linked(result, 1, {QStringLiteral("alpha-game"), QStringLiteral("AlphaGame")});
     }));
     QVERIFY(activate({m_beta.get()}));
     rig.mice.start();
@@ -253,6 +319,29 @@ void TestX11ActiveWindow::switchesTheSimulatedMouse()
     QTRY_COMPARE(settled.size(), 1);
     QCOMPARE(rig.activations(mouse), 3);
     QCOMPARE(switched.size(), 1);
+
+    // A window of alpha-game's class whose process is not known is not
+    // alpha-game's: the hand-chosen profile stays. Once the window tells its
+    // process it is, and the profile follows without a focus change.
+    QVERIFY(activate({m_beta.get()}));
+    QTRY_COMPARE(switched.size(), 2);
+    QTRY_VERIFY(!follower.isBusy());
+    QCOMPARE(rig.activeProfile(name), 0);
+    const std::unique_ptr<ClientWindow> late = startWindow(QStringLiteral("alpha-game"), QStringLiteral("AlphaGame"), true);
+    QVERIFY(late);
+    settled.clear();
+    QVERIFY(activate({late.get()}));
+    QTRY_COMPARE(x11->current().windowClass, QStringLiteral("AlphaGame"));
+    QVERIFY(x11->current().executable.isEmpty());
+    QTRY_COMPARE(settled.size(), 1);
+    QCOMPARE(switched.size(), 2);
+    QCOMPARE(rig.activeProfile(name), 0);
+
+    QVERIFY(late->command("pid"));
+    QTRY_COMPARE(switched.size(), 3);
+    QTRY_VERIFY(!follower.isBusy());
+    QCOMPARE(rig.activeProfile(name), 1);
+    QCOMPARE(rig.activations(mouse), 5);
 }
 
 QTEST_GUILESS_MAIN(TestX11ActiveWindow)

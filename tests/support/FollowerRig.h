@@ -71,13 +71,16 @@ private:
 inline const ActiveWindow editor{2001, QStringLiteral("editor"), QStringLiteral("Editor")};
 inline const ActiveWindow game{2002, QStringLiteral("game-bin"), QStringLiteral("GameWindow")};
 inline const ActiveWindow gameSecondWindow{2003, QStringLiteral("game-bin"), QStringLiteral("GameLauncher")};
-inline const ActiveWindow paint{2004, QStringLiteral("paint-app"), QStringLiteral("Krita")};
+// A program the desktop gives no process for (its window has no _NET_WM_PID):
+// only its class names it.
+inline const ActiveWindow paint{0, {}, QStringLiteral("Krita"), QStringLiteral("krita")};
 inline const ActiveWindow browser{2005, QStringLiteral("browser"), QStringLiteral("Browser")};
 
 // Simulated mice, their stored profiles and a follower driven by hand.
 // Profile 0 is the onboard profile (active), 1 "Game" is linked to the
-// executable game-bin and has DPI 1 = 400, 2 "Paint" is linked to the window
-// class krita and has DPI 1 = 1200.
+// executable game-bin (with its window class, as the link dialog stores it)
+// and has DPI 1 = 400, 2 "Paint" is linked to the window class krita alone
+// and has DPI 1 = 1200.
 struct FollowerRig : SimulatedPc
 {
     static constexpr int gameDpi = 400;
@@ -122,7 +125,7 @@ struct FollowerRig : SimulatedPc
             config.dpi1_value = paintDpi;
             paintProfile.setDefaultConfig(config);
             profiles << gameProfile << paintProfile;
-            profiles = profile_links::linked(profiles, 1, {QStringLiteral("game-bin"), {}});
+            profiles = profile_links::linked(profiles, 1, {QStringLiteral("game-bin"), QStringLiteral("GameWindow")});
             return profile_links::linked(profiles, 2, {{}, QStringLiteral("krita")});
         });
     }

@@ -11,12 +11,13 @@ QCoro::Task<QList<ActiveWindow>> ActiveWindowSource::openWindows()
 
 void ActiveWindowSource::addApplication(QList<ActiveWindow> &applications, const ActiveWindow &window)
 {
-    if (window.executable.isEmpty() && window.windowClass.isEmpty())
+    const ApplicationIdentity identity = window.identity();
+    if (!identity.isKnown())
         return;
-    const bool known = std::any_of(applications.cbegin(), applications.cend(), [&](const ActiveWindow &other) {
-        return other.executable == window.executable && other.windowClass == window.windowClass;
+    const bool listed = std::any_of(applications.cbegin(), applications.cend(), [&](const ActiveWindow &other) {
+        return other.identity().sameApplication(identity);
     });
-    if (!known)
+    if (!listed)
         applications.append(window);
 }
 

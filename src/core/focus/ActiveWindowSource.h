@@ -29,9 +29,10 @@ public:
     virtual bool start() = 0;
     // The window in front as last reported.
     ActiveWindow current() const { return m_current; }
-    // The applications with windows open now, one entry per executable and
-    // class, where the desktop tells; empty otherwise. The answer may need a
-    // round trip to the compositor, so it comes when it comes.
+    // The applications with windows open now, where the desktop tells; empty
+    // otherwise. One entry per application (see ApplicationIdentity), with
+    // its first window's class and process. The answer may need a round trip
+    // to the compositor, so it comes when it comes.
     virtual QCoro::Task<QList<ActiveWindow>> openWindows();
 
 signals:
@@ -41,7 +42,7 @@ protected:
     // Records and reports a change; a report of the same window again is dropped.
     void report(const ActiveWindow &window);
     // Adds `window` to a list of open applications unless it names no
-    // application or one listed already.
+    // application or the application of a window listed already.
     static void addApplication(QList<ActiveWindow> &applications, const ActiveWindow &window);
 
 private:

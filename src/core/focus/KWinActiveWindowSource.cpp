@@ -30,18 +30,36 @@ QString jsString(const QString &text)
 }
 
 // KWin 6 calls windows "windows", KWin 5 "clients"; the script speaks both.
+// A window may get its class only after it is shown (an X11 client setting
+// WM_CLASS late through Xwayland), so the window in front is reported again
+// when its class changes. A window that is gone may not be asked anything.
 constexpr const char *scriptTemplate = R"JS((function () {
+    var watched = null;
     function report(window) {
         callDBus(%1, %2, %3, "windowActivated",
                  window ? String(window.pid || 0) : "0",
                  window ? String(window.resourceClass || "") : "");
     }
+    function reportWatched() {
+        report(watched);
+    }
+    function follow(window) {
+        try {
+            if (watched && watched.windowClassChanged)
+                watched.windowClassChanged.disconnect(reportWatched);
+        } catch (gone) {
+        }
+        watched = window || null;
+        if (watched && watched.windowClassChanged)
+            watched.windowClassChanged.connect(reportWatched);
+        report(watched);
+    }
     if (workspace.windowActivated !== undefined) {
-        workspace.windowActivated.connect(report);
-        report(workspace.activeWindow);
+        workspace.windowActivated.connect(follow);
+        follow(workspace.activeWindow);
     } else {
-        workspace.clientActivated.connect(report);
-        report(workspace.activeClient);
+        workspace.clientActivated.connect(follow);
+        follow(workspace.activeClient);
     }
 })();
 )JS";

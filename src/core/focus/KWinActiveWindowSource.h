@@ -14,7 +14,8 @@ namespace pelmar {
 // The window in front on KDE Plasma under Wayland, where only the compositor
 // knows it. A small KWin script, loaded through KWin's scripting interface on
 // the session bus, calls back into this object over the bus each time a
-// window is activated, with the window's process ID and class.
+// window is activated, and when the class of the window in front changes,
+// with the window's process ID and class.
 class KWinActiveWindowSource : public ActiveWindowSource
 {
     Q_OBJECT

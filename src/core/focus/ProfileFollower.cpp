@@ -62,7 +62,7 @@ int ProfileFollower::linkedProfile(const QList<Profile> &profiles, const ActiveW
     for (qsizetype i = 0; i < profiles.size(); ++i) {
         const AppLinks links = profiles.at(i).appLinks();
         for (const AppLink &link : links) {
-            if (link.matches(window.executable, window.windowClass))
+            if (link.matches(window.identity()))
                 return int(i);
         }
     }

@@ -48,8 +48,15 @@ quint32 firstCardinal(xcb_connection_t *connection, quint32 window, quint32 atom
     return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
 }
 
-// WM_CLASS holds "instance\0class\0"; the class names the application.
-QString windowClass(xcb_connection_t *connection, quint32 window)
+// WM_CLASS holds "instance\0class\0"; the class names the application, the
+// instance where a window gives no class.
+struct WmClass
+{
+    QString instance;
+    QString windowClass;
+};
+
+WmClass wmClass(xcb_connection_t *connection, quint32 window)
 {
     const auto reply = readProperty(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
     if (!reply || reply->format != 8)
@@ -57,7 +64,14 @@ QString windowClass(xcb_connection_t *connection, quint32 window)
     const int length = xcb_get_property_value_length(reply.get());
     const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
     const QList<QByteArray> parts = value.split('\0');
-    return QString::fromLocal8Bit(parts.value(1).isEmpty() ? parts.value(0) : parts.value(1));
+    const QString instance = QString::fromLocal8Bit(parts.value(0));
+    const QString windowClass = QString::fromLocal8Bit(parts.value(1));
+    return {instance, windowClass.isEmpty() ? instance : windowClass};
+}
+
+void selectEvents(xcb_connection_t *connection, quint32 window, quint32 mask)
+{
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
 }
 
 } // namespace
@@ -99,10 +113,10 @@ bool X11ActiveWindowSource::start()
     m_pidAtom = internAtom(m_connection, "_NET_WM_PID");
     m_clientListAtom = internAtom(m_connection, "_NET_CLIENT_LIST");
 
-    // Only the root window's property changes are asked for: one event per
-    // change of the window in front (and of the other root properties).
-    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    // The root window's property changes: one event per change of the window
+    // in front (and of the other root properties). The window in front's own
+    // are asked for while it is in front (see watch).
+    selectEvents(m_connection, m_root, XCB_EVENT_MASK_PROPERTY_CHANGE);
     xcb_flush(m_connection);
 
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
@@ -128,6 +142,10 @@ void X11ActiveWindowSource::readEvents()
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             if (notify->window == m_root && notify->atom == m_activeWindowAtom)
                 activeChanged = true;
+            // The window in front telling who it is only now.
+            if (notify->window == m_watched && m_watched != 0
+                && (notify->atom == m_pidAtom || notify->atom == XCB_ATOM_WM_CLASS))
+                activeChanged = true;
         }
         if (xcb_connection_has_error(m_connection)) {
             qCWarning(lcFocus) << "the X connection broke; automatic profile switching stops";
@@ -144,6 +162,7 @@ void X11ActiveWindowSource::readEvents()
 void X11ActiveWindowSource::readActiveWindow()
 {
     const quint32 window = firstCardinal(m_connection, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW);
+    watch(window);
     if (window == 0) {
         report({});
         return;
@@ -151,12 +170,34 @@ void X11ActiveWindowSource::readActiveWindow()
     report(describe(window));
 }
 
+void X11ActiveWindowSource::watch(quint32 window)
+{
+    // The root window's events are asked for once and for all.
+    if (window == m_root)
+        window = 0;
+    if (window == m_watched)
+        return;
+    // Some toolkits and games set _NET_WM_PID or WM_CLASS only after the
+    // window is mapped, or change them; the window in front is described
+    // again when they come. Asked for before its properties are read, so
+    // that none set in between goes unseen. (A window that is gone by now
+    // answers with an error event, which is passed over.)
+    if (m_watched != 0)
+        selectEvents(m_connection, m_watched, XCB_EVENT_MASK_NO_EVENT);
+    m_watched = window;
+    if (m_watched != 0)
+        selectEvents(m_connection, m_watched, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_flush(m_connection);
+}
+
 ActiveWindow X11ActiveWindowSource::describe(quint32 window) const
 {
     ActiveWindow described;
     described.pid = m_pidAtom ? firstCardinal(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL) : 0;
     described.executable = executableName(described.pid, m_procRoot);
-    described.windowClass = windowClass(m_connection, window);
+    const WmClass names = wmClass(m_connection, window);
+    described.windowClass = names.windowClass;
+    described.windowInstance = names.instance;
     return described;
 }
 
@@ -191,6 +232,7 @@ void X11ActiveWindowSource::stop()
         xcb_disconnect(m_connection);
         m_connection = nullptr;
     }
+    m_watched = 0;
 }
 
 } // namespace pelmar

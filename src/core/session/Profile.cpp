@@ -141,13 +141,26 @@ void Profile::setDefaultConfig(const MouseConfig &defaultConfig)
     m_record["defaultConfig"] = defaultConfig.toJson();
 }
 
-bool AppLink::matches(const QString &windowExecutable, const QString &windowClass) const
+namespace {
+
+// The link a stored record holds; nothing when it holds none this version reads.
+std::optional<AppLink> linkOf(const Json &record)
 {
-    if (!executable.isEmpty() && !windowExecutable.isEmpty())
-        return executable == windowExecutable;
-    // Window classes are compared as the desktops do: case does not count.
-    return !this->windowClass.isEmpty() && this->windowClass.compare(windowClass, Qt::CaseInsensitive) == 0;
+    if (!record.is_object())
+        return std::nullopt;
+    AppLink link;
+    const auto executable = record.find("executable");
+    if (executable != record.end() && executable->is_string())
+        link.executable = QString::fromStdString(executable->get<std::string>());
+    const auto windowClass = record.find("windowClass");
+    if (windowClass != record.end() && windowClass->is_string())
+        link.windowClass = QString::fromStdString(windowClass->get<std::string>());
+    if (link.executable.isEmpty() && link.windowClass.isEmpty())
+        return std::nullopt;
+    return link;
 }
+
+} // namespace
 
 AppLinks Profile::appLinks() const
 {
@@ -156,31 +169,30 @@ AppLinks Profile::appLinks() const
     if (it == m_record.end() || !it->is_array())
         return links;
     for (const Json &record : *it) {
-        if (!record.is_object())
-            continue;
-        AppLink link;
-        const auto executable = record.find("executable");
-        if (executable != record.end() && executable->is_string())
-            link.executable = QString::fromStdString(executable->get<std::string>());
-        const auto windowClass = record.find("windowClass");
-        if (windowClass != record.end() && windowClass->is_string())
-            link.windowClass = QString::fromStdString(windowClass->get<std::string>());
-        if (!link.executable.isEmpty() || !link.windowClass.isEmpty())
-            links.append(link);
+        if (const std::optional<AppLink> link = linkOf(record))
+            links.append(*link);
     }
     return links;
 }
 
 void Profile::setAppLinks(const AppLinks &links)
 {
-    if (links.isEmpty()) {
-        m_record.erase(appLinksMember);
-        return;
+    AppLinks added = links;
+    Json kept = Json::array();
+    const auto it = m_record.find(appLinksMember);
+    if (it != m_record.end() && it->is_array()) {
+        for (const Json &record : *it) {
+            const std::optional<AppLink> link = linkOf(record);
+            if (!link || added.removeOne(*link))
+                kept.push_back(record);
+        }
     }
-    Json list = Json::array();
-    for (const AppLink &link : links)
-        list.push_back(Json{{"executable", link.executable.toStdString()}, {"windowClass", link.windowClass.toStdString()}});
-    m_record[appLinksMember] = std::move(list);
+    for (const AppLink &link : std::as_const(added))
+        kept.push_back(Json{{"executable", link.executable.toStdString()}, {"windowClass", link.windowClass.toStdString()}});
+    if (kept.empty())
+        m_record.erase(appLinksMember);
+    else
+        m_record[appLinksMember] = std::move(kept);
 }
 
 bool Profile::isSendable() const

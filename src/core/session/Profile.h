@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keys/ButtonAction.h"
+#include "session/ApplicationIdentity.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,15 +16,17 @@ struct MouseConfig;
 
 // An application a profile follows: the executable's file name and, where the
 // desktop gives one, the class of its windows. Either may be empty, not both.
+// A link that names the executable stands for that program alone; the class
+// it keeps is for showing it. A link by class alone stands for the windows
+// of that class whose process the desktop does not give.
 struct AppLink
 {
     QString executable;
     QString windowClass;
 
-    // Whether a window of `executable` with class `windowClass` belongs to
-    // this application: the same executable file name, or (for a link or a
-    // window that knows no executable) the same window class.
-    bool matches(const QString &windowExecutable, const QString &windowClass) const;
+    ApplicationIdentity identity() const { return {executable, windowClass, {}}; }
+    // Whether `window` belongs to the application this link stands for.
+    bool matches(const ApplicationIdentity &window) const { return identity().sameApplication(window); }
     // What the user sees and types: the executable, else the window class.
     QString label() const { return executable.isEmpty() ? windowClass : executable; }
 
@@ -63,12 +66,17 @@ public:
 
     // The applications this profile is linked to, kept as the extra member
     // "appLinks" after the members above. Records that cannot be read are
-    // skipped here and left in place until the list is replaced.
+    // skipped here.
     static constexpr const char *appLinksMember = "appLinks";
     AppLinks appLinks() const;
-    // An empty list removes the member, so a profile without links is stored
-    // as before.
+    // Makes `links` the links this profile reads. The record of a link that
+    // stays keeps its place and its other members, and records this version
+    // cannot read stay as they are; the others go, and new links are
+    // appended. With nothing left the member goes, so a profile without
+    // links is stored as before.
     void setAppLinks(const AppLinks &links);
+    // Removes the member whole, the records this version cannot read too.
+    void removeAppLinks() { m_record.erase(appLinksMember); }
 
     const nlohmann::ordered_json &toJson() const { return m_record; }
 

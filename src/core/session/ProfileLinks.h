@@ -16,12 +16,20 @@ namespace profile_links {
 // executable (its file name is kept).
 AppLink fromArgument(const QString &application);
 
-// Whether `link` and `other` name the same application.
+// Whether `link` and `other` stand for the same application (see
+// ApplicationIdentity).
 bool sameApplication(const AppLink &link, const AppLink &other);
 
 // `profiles` with `link` added to the profile at `index` and removed from the
-// others; unchanged when the position is out of range.
+// others; unchanged when the position is out of range. A link to the same
+// application that the profile has already is replaced, an equal one kept.
 QList<Profile> linked(QList<Profile> profiles, int index, const AppLink &link);
+
+// `profiles` with the applications the profile at `index` is linked to taken
+// off the other profiles (an imported profile brings its links along).
+// `moved`, when given, gets the links of that profile whose application
+// another profile had.
+QList<Profile> claimedBy(QList<Profile> profiles, int index, AppLinks *moved = nullptr);
 
 // `profiles` with every link of the profile at `index` that names
 // `application` (its executable or window class) removed.

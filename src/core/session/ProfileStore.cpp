@@ -164,6 +164,8 @@ bool ProfileStore::createProfile(const QString &name, int sourceIndex, bool *ful
         Profile copy = profiles.at(sourceIndex);
         copy.setName(name);
         copy.setActive(false);
+        // An application follows one profile: the source keeps its links.
+        copy.removeAppLinks();
         profiles.append(copy);
         return profiles;
     });

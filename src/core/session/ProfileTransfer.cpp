@@ -3,6 +3,7 @@
 #include "common/JsonParse.h"
 #include "device/link/MouseConfig.h"
 #include "i18n/LanguageService.h"
+#include "session/ProfileLinks.h"
 #include "session/ProfileStore.h"
 
 #include <QRegularExpression>
@@ -100,44 +101,45 @@ ProfileTransfer::ImportResult ProfileTransfer::importProfile(const QByteArray &f
                                                              ProfileStore &store)
 {
     if (fileText.isEmpty())
-        return {ImportOutcome::NothingRead, {}};
+        return {ImportOutcome::NothingRead, {}, {}};
 
     const std::optional<Json> parsed = json::parseBounded(fileText);
     if (!parsed || parsed->is_null())
-        return {ImportOutcome::Unreadable, {}};
+        return {ImportOutcome::Unreadable, {}, {}};
     const Json &file = *parsed;
 
     if (!file.is_object() || isMissing(file, deviceModelMember) || isMissing(file, profileDataMember))
-        return {ImportOutcome::NotAnExportFile, {}};
+        return {ImportOutcome::NotAnExportFile, {}, {}};
 
     const Json &deviceModel = file[deviceModelMember];
     if (!deviceModel.is_string() || QString::fromStdString(deviceModel.get<std::string>()) != deviceName)
-        return {ImportOutcome::OtherDevice, {}};
+        return {ImportOutcome::OtherDevice, {}, {}};
 
     if (store.profiles().size() >= ProfileStore::maxProfiles)
-        return {ImportOutcome::ListFull, {}};
+        return {ImportOutcome::ListFull, {}, {}};
 
     const Json &data = file[profileDataMember];
     if (!isUsableProfile(data))
-        return {ImportOutcome::Unreadable, {}};
+        return {ImportOutcome::Unreadable, {}, {}};
 
-    // The limit and the free name are decided again on the list as stored
-    // when the change is made: another process may have added a profile.
+    // The limit, the free name and the links taken off the other profiles
+    // are decided again on the list as stored when the change is made:
+    // another process may have added a profile or a link.
     ImportResult result;
     const bool saved = store.setProfiles([&](QList<Profile> profiles) {
         if (profiles.size() >= ProfileStore::maxProfiles) {
-            result = {ImportOutcome::ListFull, {}};
+            result = {ImportOutcome::ListFull, {}, {}};
             return profiles;
         }
         Profile imported(data);
-        result = {ImportOutcome::Imported, freeName(profiles, imported.name())};
+        result = {ImportOutcome::Imported, freeName(profiles, imported.name()), {}};
         imported.setName(result.name);
         imported.setActive(false);
         profiles.append(imported);
-        return profiles;
+        return profile_links::claimedBy(profiles, int(profiles.size() - 1), &result.movedLinks);
     });
     if (!saved)
-        return {ImportOutcome::NotSaved, {}};
+        return {ImportOutcome::NotSaved, {}, {}};
     return result;
 }
 

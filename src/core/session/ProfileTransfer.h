@@ -32,6 +32,9 @@ public:
     {
         ImportOutcome outcome = ImportOutcome::NothingRead;
         QString name; // the name the imported profile got
+        // Its links to applications that other profiles of the mouse had:
+        // they follow the imported profile now.
+        AppLinks movedLinks;
     };
 
     // What the user is told about an import: a toast's status and the
@@ -54,7 +57,8 @@ public:
     static QString safeFileName(const QString &name);
 
     // Applies the import rules to the text of a picked file and, on success,
-    // appends the profile (inactive, with a free name) to `store`.
+    // appends the profile (inactive, with a free name) to `store`. The
+    // applications it is linked to are taken off the other profiles.
     static ImportResult importProfile(const QByteArray &fileText, const QString &deviceName, ProfileStore &store);
     static Message messageFor(ImportOutcome outcome);
 

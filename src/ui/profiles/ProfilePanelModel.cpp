@@ -42,6 +42,7 @@ QStringList linkLabels(const Profile &profile)
 
 constexpr int addedToastMs = 3000; // create and import outcomes
 constexpr int doneToastMs = 2000;  // delete and rename
+constexpr int movedLinksToastMs = 5000;
 
 bool hasSpecialCharacter(const QString &name)
 {
@@ -416,7 +417,23 @@ std::optional<ProfileTransfer::ImportOutcome> ProfilePanelModel::importFromPath(
         toast(message.status, message.titleKey,
               message.descriptionKey.isEmpty() ? QString() : text(message.descriptionKey), addedToastMs, true, true);
     }
+    if (!result.movedLinks.isEmpty())
+        toastMovedLinks(result.name, result.movedLinks);
     return result.outcome;
+}
+
+void ProfilePanelModel::toastMovedLinks(const QString &profileName, const AppLinks &moved)
+{
+    QStringList applications;
+    for (const AppLink &link : moved)
+        applications.append(link.label());
+    const QVariantMap values{{QStringLiteral("profile"), text(profileName)},
+                             {QStringLiteral("apps"), applications.join(QStringLiteral(", "))}};
+    const LanguageService *i18n = language();
+    const QString description = i18n ? i18n->plain(QStringLiteral("importLinksMovedDetail"), values)
+                                     : applications.join(QStringLiteral(", "));
+    // Longer than the import's own toast: it tells of a change to other profiles.
+    toast(NotificationService::info, QStringLiteral("importLinksMoved"), description, movedLinksToastMs, true, true);
 }
 
 QString ProfilePanelModel::exportFileName(int position) const

@@ -98,7 +98,8 @@ public:
     Q_INVOKABLE QString storedName(int position) const;
     Q_INVOKABLE bool isActive(int position) const;
 
-    // A copy of the profile at the session's profileIndex, not activated.
+    // A copy of the profile at the session's profileIndex, not activated and
+    // linked to no application (the source keeps its links).
     Q_INVOKABLE bool create(const QString &name);
     Q_INVOKABLE bool rename(int position, const QString &name);
     // Whether the delete dialog may open; an active profile is refused with
@@ -109,7 +110,9 @@ public:
     // while busy or for the active profile.
     Q_INVOKABLE void activate(int position);
 
-    // The picked file (an empty URL: none picked).
+    // The picked file (an empty URL: none picked). Links of the imported
+    // profile to applications other profiles had move to it, and a toast
+    // says which.
     Q_INVOKABLE void importFile(const QUrl &file);
     std::optional<ProfileTransfer::ImportOutcome> importFromPath(const QString &path);
     // Where the export dialog opens: the first of the download folder, the
@@ -156,6 +159,9 @@ private:
     bool isValidPosition(int position) const;
     QString messageFor(NameProblem problem) const;
     QString text(const QString &key) const;
+    // Tells which applications follow the imported profile `profileName` now
+    // instead of another one.
+    void toastMovedLinks(const QString &profileName, const AppLinks &moved);
     // A top toast of this panel; `withMargin` keeps it clear of the header.
     void toast(const QString &status, const QString &titleKey, const QString &description, int durationMs,
                bool closable, bool withMargin);

@@ -63,19 +63,30 @@ struct ShownToast
     int topMargin = 0;
 };
 
-ShownToast lastToast()
+// The toast at `row` of those open at the top; 0 is the newest, as top
+// toasts are inserted first.
+ShownToast toastAt(int row)
 {
     const NotificationService *service = NotificationService::instance();
-    if (service->rowCount() == 0)
+    if (service->rowCount() <= row)
         return {};
-    // Top toasts are inserted first.
-    const QModelIndex index = service->index(0);
+    const QModelIndex index = service->index(row);
     return {index.data(NotificationService::TitleRole).toString(),
             index.data(NotificationService::DescriptionRole).toString(),
             index.data(NotificationService::StatusRole).toString(),
             index.data(NotificationService::DurationRole).toInt(),
             index.data(NotificationService::IsClosableRole).toBool(),
             index.data(NotificationService::TopMarginRole).toInt()};
+}
+
+ShownToast lastToast()
+{
+    return toastAt(0);
+}
+
+QStringList linkLabelsOf(const ProfilePanelModel &model, int row)
+{
+    return model.rows().at(row).toMap().value(QStringLiteral("links")).toStringList();
 }
 
 // A session with the model over it; connected to the simulated receiver
@@ -279,6 +290,21 @@ private slots:
         QCOMPARE(toast.duration, 3000);
         QVERIFY(toast.closable);
         QCOMPARE(toast.topMargin, 60);
+    }
+
+    // The copy follows no application: the profile it copies keeps its links.
+    void createdProfileHasNoLinks()
+    {
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({"onboardConfig", "Game"}));
+        QVERIFY(panel.model.linkApplication(1, QStringLiteral("game-bin"), QStringLiteral("GameWindow")));
+        panel.rig.session->setProfileIndex(1);
+
+        QVERIFY(panel.model.create(QStringLiteral("Copy")));
+        QCOMPARE(panel.store().count(), 3);
+        QCOMPARE(linkLabelsOf(panel.model, 1), QStringList{QStringLiteral("game-bin")});
+        QVERIFY(linkLabelsOf(panel.model, 2).isEmpty());
+        QVERIFY(!StorageProbe::json(panel.rig.storage, panel.store().storageKey()).at(2).contains("appLinks"));
     }
 
     void renameAppliesItsRules()
@@ -488,6 +514,52 @@ private slots:
         QCOMPARE(panel.rig.session->profileIndex(), 0);
     }
 
+    // An imported profile's links move to it from the other profiles, and a
+    // toast after the import's own says which.
+    void importMovesItsLinksAndSaysWhich_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("en_US") << LanguageService::english << "Application links moved"
+                               << "Now linked to “Game(1)” alone: game-bin, krita";
+        QTest::newRow("zh_CN") << LanguageService::chinese << "应用程序关联已转移"
+                               << "以下应用程序现在只关联到“Game(1)”：game-bin, krita";
+    }
+
+    void importMovesItsLinksAndSaysWhich()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        PanelRig panel(true, lang);
+        QVERIFY(panel.connected);
+        panel.store().setProfiles(profilesNamed({"onboardConfig", "Game"}));
+        QVERIFY(panel.model.linkApplication(1, QStringLiteral("game-bin"), QStringLiteral("GameWindow")));
+        QVERIFY(panel.model.linkApplication(0, {}, QStringLiteral("Krita")));
+        QVERIFY(panel.model.linkApplication(0, QStringLiteral("editor"), {}));
+        Profile exported = panel.store().profiles().at(1);
+        exported.setAppLinks({{QStringLiteral("game-bin"), QStringLiteral("GameWindow")}, {{}, QStringLiteral("krita")},
+                              {QStringLiteral("browser"), {}}});
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("game.json"), ProfileTransfer::exportFile(exported, receiver));
+        QVERIFY(!path.isEmpty());
+
+        QCOMPARE(panel.model.importFromPath(path), std::optional<Outcome>(Outcome::Imported));
+        QCOMPARE(linkLabelsOf(panel.model, 0), QStringList{QStringLiteral("editor")});
+        QVERIFY(linkLabelsOf(panel.model, 1).isEmpty());
+        QCOMPARE(linkLabelsOf(panel.model, 2),
+                 (QStringList{QStringLiteral("game-bin"), QStringLiteral("krita"), QStringLiteral("browser")}));
+
+        const ShownToast moved = toastAt(0);
+        QCOMPARE(moved.title, title);
+        QCOMPARE(moved.description, description);
+        QCOMPARE(moved.status, NotificationService::info);
+        QVERIFY(moved.closable);
+        QCOMPARE(toastAt(1).status, NotificationService::success);
+        QCOMPARE(NotificationService::instance()->rowCount(), 2);
+    }
+
     void emptyOrMissingFileImportsNothing()
     {
         PanelRig panel(true);
@@ -689,6 +761,31 @@ private slots:
         panel.model.listOpenApplications(1);
         QVERIFY(!panel.model.isListingApplications());
         QVERIFY(panel.model.openApplications().isEmpty());
+    }
+
+    // A program is its executable: others whose windows share its class, or
+    // whose process the desktop does not give, are offered although it is
+    // linked to the profile.
+    void openApplicationsTellProgramsSharingAClassApart()
+    {
+        PanelRig panel(false);
+        panel.store().setProfiles(profilesNamed({QStringLiteral("onboardConfig"), QStringLiteral("Game")}));
+        QVERIFY(panel.model.linkApplication(1, QStringLiteral("game-bin"), QStringLiteral("GameWindow")));
+        ProfilePanelModel::setDesktop(true, []() -> QCoro::Task<AppLinks> {
+            co_return AppLinks{{QStringLiteral("game-bin"), QStringLiteral("GameWindow")},
+                               {{}, QStringLiteral("GameWindow")},
+                               {QStringLiteral("other-bin"), QStringLiteral("GameWindow")}};
+        });
+        panel.model.listOpenApplications(1);
+        QTRY_VERIFY(!panel.model.isListingApplications());
+        QStringList offered;
+        for (const QVariant &application : panel.model.openApplications()) {
+            const QVariantMap map = application.toMap();
+            offered << map.value(QStringLiteral("executable")).toString() + QLatin1Char('/')
+                           + map.value(QStringLiteral("windowClass")).toString();
+        }
+        QCOMPARE(offered, (QStringList{QStringLiteral("/GameWindow"), QStringLiteral("other-bin/GameWindow")}));
+        ProfilePanelModel::setDesktop(false, {});
     }
 
     // The compositor answers when it answers: the list shows what the last
