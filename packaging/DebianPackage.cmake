@@ -1,5 +1,7 @@
 # CPack: one Debian package "pelmar" from the install rules, made by
-# scripts/package.sh (cpack -G DEB in a configured and built tree).
+# scripts/package.sh (cpack -G DEB in a configured and built tree): the two
+# programs in /usr/bin, the udev rule's helper in /usr/lib/udev and what
+# packaging/ installs.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelmar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -22,7 +24,9 @@ once to the mouse's own memory. Named profiles are kept on the computer.
 
 The package holds the desktop program pelmar, the command-line tool
 pelmarctl, and a udev rule that lets the user at the seat open the
-mouse without root.]=])
+mouse's configuration interface without root, and no other device: its
+helper pelmar-hid-classify tells that interface from the mouse's others
+and from keyboards of the same vendors by their report descriptors.]=])
 
 # Libraries the programs link come from dpkg-shlibdeps; what Qt loads at run
 # time does not show there: the QML modules the screens import, the SQLite

@@ -22,7 +22,7 @@ else
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMAR_BUILD_TESTS=OFF "$@" >&2
 fi
 
-cmake --build "$build_dir" --target pelmar pelmarctl pelmar_package_files --parallel "$jobs" >&2
+cmake --build "$build_dir" --target pelmar pelmarctl pelmar-hid-classify pelmar_package_files --parallel "$jobs" >&2
 
 out_dir=$build_dir/package
 rm -f "$out_dir"/pelmar_*.deb

@@ -71,6 +71,50 @@ QByteArray bootMouseDescriptor()
     return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
 
+QByteArray bootKeyboardDescriptor()
+{
+    static const unsigned char bytes[] = {
+        0x05, 0x01, // Usage Page (Generic Desktop)
+        0x09, 0x06, // Usage (Keyboard)
+        0xA1, 0x01, // Collection (Application)
+        0x05, 0x07, //   Usage Page (Keyboard)
+        0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08,
+        0x81, 0x02, //   Input (Data, Variable, Absolute): modifiers
+        0x95, 0x01, 0x75, 0x08,
+        0x81, 0x01, //   Input (Constant): reserved byte
+        0x05, 0x08, //   Usage Page (LEDs)
+        0x19, 0x01, 0x29, 0x05, 0x95, 0x05, 0x75, 0x01,
+        0x91, 0x02, //   Output (Data, Variable, Absolute): LEDs
+        0x95, 0x01, 0x75, 0x03,
+        0x91, 0x01, //   Output (Constant): padding
+        0x05, 0x07, //   Usage Page (Keyboard)
+        0x19, 0x00, 0x29, 0x65, 0x15, 0x00, 0x25, 0x65, 0x75, 0x08, 0x95, 0x06,
+        0x81, 0x00, //   Input (Data, Array): six keys
+        0xC0,       // End Collection
+    };
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+QByteArray keyboardSettingsDescriptor()
+{
+    static const unsigned char bytes[] = {
+        0x06, 0x00, 0xFF, // Usage Page (0xFF00)
+        0x09, 0x01,       // Usage (0x01)
+        0xA1, 0x01,       // Collection (Application)
+        0x15, 0x00,       //   Logical Minimum (0)
+        0x26, 0xFF, 0x00, //   Logical Maximum (255)
+        0x75, 0x08,       //   Report Size (8)
+        0x95, 0x20,       //   Report Count (32)
+        0x09, 0x01,       //   Usage (0x01)
+        0x81, 0x02,       //   Input (Data, Variable, Absolute)
+        0x95, 0x20,       //   Report Count (32)
+        0x09, 0x01,       //   Usage (0x01)
+        0x91, 0x02,       //   Output (Data, Variable, Absolute)
+        0xC0,             // End Collection
+    };
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
 UhidDevice::UhidDevice(UhidDescription description, QObject *parent)
     : QObject(parent)
     , m_description(std::move(description))

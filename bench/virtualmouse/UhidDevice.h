@@ -58,5 +58,10 @@ private:
 QByteArray configurationDescriptor();
 // A boot-protocol mouse: three buttons, X, Y and a wheel.
 QByteArray bootMouseDescriptor();
+// A boot-protocol keyboard: modifiers, LEDs, six keys.
+QByteArray bootKeyboardDescriptor();
+// A keyboard's own settings interface: vendor-defined like the mouse's, but
+// usage page 0xFF00, usage 0x01.
+QByteArray keyboardSettingsDescriptor();
 
 } // namespace pelmar::virtualmouse

@@ -5,7 +5,10 @@
 // It makes the configuration interface (usage page 0xFF01, usage 0x10,
 // 64-byte reports without report IDs) and a boot mouse interface beside it,
 // as a real mouse does, keeps the mouse's memory in a file, and can be made
-// silent, slow, or unplugged after some commands. Commands on the control
+// silent, slow, or unplugged after some commands. With --keyboard it is a
+// keyboard instead, a boot keyboard interface and a vendor-defined one of the
+// keyboard's own, for the tests that the mouse's vendors' other devices stay
+// closed. Commands on the control
 // FIFO act on it while it runs: "dpi" (the DPI button), "dpi-after N" (the
 // DPI button right after the Nth frame from now), "battery LEVEL CHARGING",
 // "silent 0|1", "latency MS" (every reply), "late-once MS" (the next reply
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 using namespace pelmar;
@@ -53,24 +57,32 @@ int fail(const QString &message)
     return 1;
 }
 
+// Which interfaces the device has.
+enum class Interfaces { ConfigurationAndBootMouse, ConfigurationOnly, Keyboard };
+
 // The whole mouse: its interfaces in the kernel and the firmware behind them.
 class VirtualMouse : public QObject
 {
 public:
-    VirtualMouse(sim::MouseFirmware &firmware, bool bootMouse, QString framesPath)
+    VirtualMouse(sim::MouseFirmware &firmware, Interfaces interfaces, QString framesPath)
         : m_firmware(firmware)
         , m_framesPath(std::move(framesPath))
     {
         const sim::SimulatedMousePreset &preset = firmware.preset();
         const QString phys = QStringLiteral("pelmar-virtual-mouse/%1").arg(QCoreApplication::applicationPid());
-        m_config = std::make_unique<UhidDevice>(UhidDescription{preset.productName, phys + QStringLiteral("/input1"),
-                                                                QString(), preset.vendorId, preset.productId,
-                                                                configurationDescriptor()});
-        if (bootMouse) {
-            m_boot = std::make_unique<UhidDevice>(UhidDescription{preset.productName, phys + QStringLiteral("/input0"),
-                                                                  QString(), preset.vendorId, preset.productId,
-                                                                  bootMouseDescriptor()});
+        const auto interface = [&](int number, QByteArray descriptor) {
+            return std::make_unique<UhidDevice>(UhidDescription{preset.productName,
+                                                                phys + QStringLiteral("/input%1").arg(number), QString(),
+                                                                preset.vendorId, preset.productId, std::move(descriptor)});
+        };
+        if (interfaces == Interfaces::Keyboard) {
+            m_others.push_back(interface(0, bootKeyboardDescriptor()));
+            m_others.push_back(interface(1, keyboardSettingsDescriptor()));
+            return;
         }
+        if (interfaces == Interfaces::ConfigurationAndBootMouse)
+            m_others.push_back(interface(0, bootMouseDescriptor()));
+        m_config = interface(1, configurationDescriptor());
         connect(m_config.get(), &UhidDevice::outputReport, this, [this](const QByteArray &data) { onFrame(data); });
         connect(&m_firmware, &sim::MouseFirmware::reportSent, this,
                 [this](const QByteArray &data) { m_config->sendInput(data); });
@@ -78,18 +90,21 @@ public:
 
     bool plug(QString *error)
     {
-        if (m_boot && !m_boot->create(error))
-            return false;
-        return m_config->create(error);
+        for (const auto &other : m_others) {
+            if (!other->create(error))
+                return false;
+        }
+        return !m_config || m_config->create(error);
     }
 
     void unplug()
     {
         // Replies still on their way are lost with the link.
         m_firmware.resetLink();
-        m_config->destroy();
-        if (m_boot)
-            m_boot->destroy();
+        if (m_config)
+            m_config->destroy();
+        for (const auto &other : m_others)
+            other->destroy();
     }
 
     void pressDpiButtonAfter(int frames) { m_pressAfter = frames; }
@@ -133,8 +148,8 @@ private:
 
     sim::MouseFirmware &m_firmware;
     QString m_framesPath;
-    std::unique_ptr<UhidDevice> m_config;
-    std::unique_ptr<UhidDevice> m_boot;
+    std::unique_ptr<UhidDevice> m_config; // none on a keyboard
+    std::vector<std::unique_ptr<UhidDevice>> m_others;
     int m_pressAfter = 0;
     int m_unplugAfter = 0;
     int m_replugAfterMs = -1;
@@ -188,6 +203,7 @@ int main(int argc, char **argv)
     const QCommandLineOption productOption(QStringLiteral("product"), QStringLiteral("Product ID (hex) instead of the preset's"), QStringLiteral("hex"));
     const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("Product name instead of the preset's"), QStringLiteral("text"));
     const QCommandLineOption noBootOption(QStringLiteral("no-boot-mouse"), QStringLiteral("Only the configuration interface"));
+    const QCommandLineOption keyboardOption(QStringLiteral("keyboard"), QStringLiteral("A keyboard instead: a boot keyboard interface and a vendor-defined one (0xFF00, usage 0x01)"));
     const QCommandLineOption memoryOption(QStringLiteral("memory"), QStringLiteral("Keep the mouse's memory in this file"), QStringLiteral("file"));
     const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Append every output report received to this file"), QStringLiteral("file"));
     const QCommandLineOption latencyOption(QStringLiteral("latency"), QStringLiteral("Milliseconds before each reply"), QStringLiteral("ms"), QStringLiteral("1"));
@@ -195,7 +211,7 @@ int main(int argc, char **argv)
     const QCommandLineOption unplugOption(QStringLiteral("unplug-after"), QStringLiteral("Unplug right after this many frames"), QStringLiteral("n"));
     const QCommandLineOption replugOption(QStringLiteral("replug-after"), QStringLiteral("Plug in again this many ms after an unplug"), QStringLiteral("ms"));
     const QCommandLineOption controlOption(QStringLiteral("control"), QStringLiteral("Read control lines from this FIFO"), QStringLiteral("fifo"));
-    parser.addOptions({presetOption, vendorOption, productOption, nameOption, noBootOption, memoryOption, framesOption,
+    parser.addOptions({presetOption, vendorOption, productOption, nameOption, noBootOption, keyboardOption, memoryOption, framesOption,
                        latencyOption, silentOption, unplugOption, replugOption, controlOption});
     parser.process(app);
 
@@ -219,7 +235,10 @@ int main(int argc, char **argv)
     firmware.setReplyLatency(parser.value(latencyOption).toInt());
     firmware.setSilent(parser.isSet(silentOption));
 
-    VirtualMouse mouse(firmware, !parser.isSet(noBootOption), parser.value(framesOption));
+    const Interfaces interfaces = parser.isSet(keyboardOption) ? Interfaces::Keyboard
+                                  : parser.isSet(noBootOption) ? Interfaces::ConfigurationOnly
+                                                               : Interfaces::ConfigurationAndBootMouse;
+    VirtualMouse mouse(firmware, interfaces, parser.value(framesOption));
     if (parser.isSet(unplugOption)) {
         mouse.unplugAfter(parser.value(unplugOption).toInt(),
                           parser.isSet(replugOption) ? parser.value(replugOption).toInt() : -1);

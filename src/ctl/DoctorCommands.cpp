@@ -6,6 +6,7 @@
 #include "ExitCode.h"
 
 #include "common/DataPaths.h"
+#include "common/ShellQuoted.h"
 #include "device/hid/HidAccessCheck.h"
 #include "device/hid/HidUsage.h"
 #include "device/hid/UdevRule.h"
@@ -43,14 +44,6 @@ QString statusName(Finding::Status status)
     return {};
 }
 
-// 'path' for a POSIX shell.
-QString shellQuoted(const QString &path)
-{
-    QString quoted = path;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
-}
-
 bool writableByUs(const QString &path)
 {
 #ifdef Q_OS_UNIX
@@ -73,7 +66,7 @@ QList<Finding> nodeFindings(const HidAccessReport &report)
     QList<Finding> findings;
     if (report.nodes.isEmpty()) {
         findings.append({QStringLiteral("hidraw"), Finding::Status::Problem,
-                         QStringLiteral("no hidraw node of the mouse (vendor IDs %1)").arg(vendorList()),
+                         QStringLiteral("no hidraw node of the mouse's configuration interface (vendor IDs %1)").arg(vendorList()),
                          QStringLiteral("plug in the mouse's cable or receiver"), {}});
         return findings;
     }
@@ -121,20 +114,37 @@ QList<Finding> accessFindings(const HidAccessReport &report)
     switch (report.rule.state) {
     case UdevRuleInstall::State::Installed:
         findings.append({QStringLiteral("udev-rule"), Finding::Status::Ok,
-                         QStringLiteral("udev rule installed: ") + report.rule.path, {}, {}});
+                         QStringLiteral("udev rule installed: %1, its helper %2")
+                             .arg(report.rule.path, report.rule.helperPath),
+                         {}, {}});
         break;
     case UdevRuleInstall::State::Missing:
         findings.append({QStringLiteral("udev-rule"), missing,
                          QStringLiteral("udev rule %1 is not installed in %2 or %3")
                              .arg(QLatin1String(udevrule::fileName), QFileInfo(udevrule::localPath()).path(),
                                   QFileInfo(udevrule::packagedPaths().constFirst()).path()),
-                         QStringLiteral("install it:"), udevrule::installCommands()});
+                         QStringLiteral("install it:"), udevrule::installCommands(report.rule)});
         break;
     case UdevRuleInstall::State::Masked:
         findings.append({QStringLiteral("udev-rule"), missing,
                          QStringLiteral("udev rule masked: %1 is empty or links to /dev/null").arg(report.rule.path),
-                         QStringLiteral("install it there:"), udevrule::installCommands()});
+                         QStringLiteral("install it there:"), udevrule::installCommands(report.rule)});
         break;
+    case UdevRuleInstall::State::HelperMissing: {
+        // Without a helper built beside this program there is nothing to
+        // copy: the package brings both.
+        const bool built = !udevrule::builtHelper().isEmpty();
+        findings.append({QStringLiteral("udev-rule"), missing,
+                         QStringLiteral("udev rule installed: %1, but its helper %2 is in neither %3 nor %4: the "
+                                        "rule opens nothing")
+                             .arg(report.rule.path, QLatin1String(udevrule::helperName),
+                                  QFileInfo(udevrule::helperPaths().at(0)).path(),
+                                  QFileInfo(udevrule::helperPaths().at(1)).path()),
+                         built ? QStringLiteral("install the helper with the rule:")
+                               : QStringLiteral("install the pelmar package, which holds both"),
+                         built ? udevrule::installCommands(report.rule) : QString()});
+        break;
+    }
     }
 
     const SeatSession &session = report.session;

@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace pelmar;
 using pelmar::test::CtlRun;
 using pelmar::test::FakeSystemTree;
+namespace descriptors = pelmar::test::descriptors;
 
 namespace {
 
@@ -25,10 +27,15 @@ enum Setup : int {
     OtherVendorNode = 1 << 6, // /dev/hidraw3 of another maker, owner only
     DataFolderIsAFile = 1 << 7,
     DatabaseLinkDangles = 1 << 8,
+    NoHelper = 1 << 9,             // the rule without pelmar-hid-classify, which it runs
+    OtherInterfacesOfVendors = 1 << 10, // the cable's boot mouse interface and a 3837 keyboard, owner only
 };
 
 const QString installLine = QStringLiteral("sudo tee /etc/udev/rules.d/70-pelmar.rules >/dev/null <<'EOF'");
 const QString applyLine = QStringLiteral("sudo udevadm trigger --subsystem-match=hidraw");
+// pelmarctl finds the helper built beside it and gives the line that installs it.
+const QString helperLine = QStringLiteral("sudo install -m 755 '%1' /usr/lib/udev/pelmar-hid-classify")
+                               .arg(QFileInfo(QStringLiteral(PELMAR_HID_CLASSIFY)).canonicalFilePath());
 
 } // namespace
 
@@ -57,10 +64,16 @@ CtlRun TestPelmarCtlDoctor::doctor(const FakeSystemTree &tree, int setup, const 
         tree.addNode(2, 0xA8A4, 0x5A01, QStringLiteral("Wireless USB MOUSE"), (setup & NodeForEveryone) ? 0666 : 0600);
     if (setup & OtherVendorNode)
         tree.addNode(3, 0x046D, 0xC077, QStringLiteral("Other Mouse"), 0600);
+    if (setup & OtherInterfacesOfVendors) {
+        tree.addNode(4, 0xA8A4, 0x5A01, QStringLiteral("Wireless USB MOUSE"), 0600, true, descriptors::bootMouse);
+        tree.addNode(5, 0x3837, 0x1001, QStringLiteral("Gaming Keyboard"), 0600, true, descriptors::bootKeyboard);
+    }
     if (setup & RuleInEtc)
         tree.write(QStringLiteral("/etc/udev/rules.d/70-pelmar.rules"), "SUBSYSTEM==\"hidraw\"\n");
     if (setup & RuleInUsrLib)
         tree.write(QStringLiteral("/usr/lib/udev/rules.d/70-pelmar.rules"), "SUBSYSTEM==\"hidraw\"\n");
+    if ((setup & (RuleInEtc | RuleInUsrLib)) && !(setup & NoHelper))
+        tree.installHelper();
     if (setup & (LocalSeat | RemoteSession))
         tree.setSession(QStringLiteral("3"), (setup & LocalSeat) ? QStringLiteral("seat0") : QString(),
                         setup & RemoteSession);
@@ -98,7 +111,8 @@ void TestPelmarCtlDoctor::findings_data()
 
     QTest::newRow("healthy")
         << healthy << 0
-        << QStringList{nodeOk, QStringLiteral("ok: udev rule installed: /usr/lib/udev/rules.d/70-pelmar.rules"),
+        << QStringList{nodeOk, QStringLiteral("ok: udev rule installed: /usr/lib/udev/rules.d/70-pelmar.rules, its "
+                                              "helper /usr/lib/udev/pelmar-hid-classify"),
                        QStringLiteral("ok: session 3 is on local seat seat0: uaccess applies"),
                        QStringLiteral("ok: data folder (profiles, macros, simulated mouse) writable: "),
                        QStringLiteral("ok: database writable: ")}
@@ -108,7 +122,8 @@ void TestPelmarCtlDoctor::findings_data()
                                  << QStringList{QStringLiteral("problem")};
     QTest::newRow("no mouse") << (RuleInUsrLib | LocalSeat) << 1
                               << QStringList{QStringLiteral(
-                                     "problem: no hidraw node of the mouse (vendor IDs a8a4, a8a5, 3837)"),
+                                     "problem: no hidraw node of the mouse's configuration interface (vendor IDs "
+                                     "a8a4, a8a5, 3837)"),
                                              QStringLiteral("  fix: plug in the mouse's cable or receiver")}
                               << QStringList{QStringLiteral("/dev/hidraw")};
     QTest::newRow("another maker's node is not the mouse")
@@ -118,10 +133,29 @@ void TestPelmarCtlDoctor::findings_data()
     QTest::newRow("denied, no rule")
         << (MouseNode | LocalSeat) << 1
         << QStringList{denied,
-                       QStringLiteral("problem: udev rule 70-pelmar.rules is not installed"), installLine,
-                       QStringLiteral("SUBSYSTEM==\"hidraw\", KERNELS==\"0003:A8A4:*\", TAG+=\"uaccess\""),
+                       QStringLiteral("problem: udev rule 70-pelmar.rules is not installed"), helperLine, installLine,
+                       QStringLiteral("KERNELS==\"0003:A8A4:*\", GOTO=\"pelmar_classify\""),
+                       QStringLiteral("IMPORT{program}=\"pelmar-hid-classify %S%p\""),
+                       QStringLiteral("ENV{PELMAR_MOUSE_CONFIG}==\"1\", TAG+=\"uaccess\""),
                        QStringLiteral("EOF"), applyLine}
         << QStringList{QStringLiteral("setfacl")};
+    QTest::newRow("denied, rule without its helper")
+        << (MouseNode | RuleInEtc | NoHelper | LocalSeat) << 1
+        << QStringList{denied,
+                       QStringLiteral("problem: udev rule installed: /etc/udev/rules.d/70-pelmar.rules, but its "
+                                      "helper pelmar-hid-classify is in neither /usr/lib/udev nor /lib/udev: the "
+                                      "rule opens nothing"),
+                       QStringLiteral("  fix: install the helper with the rule:"), helperLine, installLine,
+                       applyLine}
+        << QStringList{QStringLiteral("ok: udev rule"), QStringLiteral("setfacl")};
+    // The rule leaves the vendors' other nodes closed; the check does not ask for them.
+    QTest::newRow("other interfaces of the vendors stay closed")
+        << (healthy | OtherInterfacesOfVendors) << 0 << QStringList{nodeOk}
+        << QStringList{QStringLiteral("hidraw4"), QStringLiteral("hidraw5"), QStringLiteral("problem")};
+    QTest::newRow("only other interfaces of the vendors")
+        << (OtherInterfacesOfVendors | RuleInUsrLib | LocalSeat) << 1
+        << QStringList{QStringLiteral("problem: no hidraw node of the mouse's configuration interface")}
+        << QStringList{QStringLiteral("hidraw4"), QStringLiteral("hidraw5")};
     QTest::newRow("denied, rule installed, local seat")
         << (MouseNode | RuleInUsrLib | LocalSeat) << 1
         << QStringList{denied, QStringLiteral("sudo udevadm control --reload-rules"), applyLine}
@@ -180,7 +214,8 @@ void TestPelmarCtlDoctor::jsonFindings()
     QCOMPARE(findings.size(), size_t(5));
     QCOMPARE(findings[0]["check"].get<std::string>(), std::string("hidraw"));
     QCOMPARE(findings[0]["status"].get<std::string>(), std::string("problem"));
-    QVERIFY(QString::fromStdString(findings[0]["commands"].get<std::string>()).startsWith(installLine));
+    QVERIFY(QString::fromStdString(findings[0]["commands"].get<std::string>())
+                .startsWith(helperLine + u'\n' + installLine + u'\n'));
     QCOMPARE(findings[1]["check"].get<std::string>(), std::string("udev-rule"));
     QCOMPARE(findings[2]["check"].get<std::string>(), std::string("seat"));
     QCOMPARE(findings[2]["status"].get<std::string>(), std::string("ok"));

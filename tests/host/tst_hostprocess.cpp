@@ -1,6 +1,18 @@
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// What a start may find where the single-instance lock goes.
+enum class LockLeftOver { EmptyFile, GarbledFile, LinkElsewhere, FolderWithFile };
+
+} // namespace
+
+Q_DECLARE_METATYPE(LockLeftOver)
 
 // The real executable, started the way a user starts it, several at once.
 class TestHostProcess : public QObject
@@ -16,6 +28,8 @@ private slots:
     void unknownOptionFails();
     void secondStartHandsOverAndEnds();
     void crashedInstanceDoesNotBlockTheNext();
+    void leftOverLockDoesNotBlockTheStart_data();
+    void leftOverLockDoesNotBlockTheStart();
     void reportsFirstFrame();
 
 private:
@@ -137,6 +151,62 @@ void TestHostProcess::crashedInstanceDoesNotBlockTheNext()
     QProcess *next = m_running.emplace_back(start()).get();
     QTRY_VERIFY_WITH_TIMEOUT(errors(next).contains("single instance: listening"), 30000);
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+void TestHostProcess::leftOverLockDoesNotBlockTheStart_data()
+{
+    QTest::addColumn<LockLeftOver>("leftOver");
+    QTest::addColumn<QByteArray>("logged"); // what the start says about it; empty: nothing
+    QTest::addColumn<bool>("guarded");      // a later start hands over to it
+
+    QTest::newRow("empty file") << LockLeftOver::EmptyFile << QByteArray() << true;
+    QTest::newRow("garbled file") << LockLeftOver::GarbledFile << QByteArray() << true;
+    QTest::newRow("symbolic link elsewhere")
+        << LockLeftOver::LinkElsewhere << QByteArray("was a symbolic link (what it points to is left alone)") << true;
+    QTest::newRow("folder with a file") << LockLeftOver::FolderWithFile << QByteArray("- running without it")
+                                        << false;
+}
+
+void TestHostProcess::leftOverLockDoesNotBlockTheStart()
+{
+    QFETCH(LockLeftOver, leftOver);
+    QFETCH(QByteArray, logged);
+    QFETCH(bool, guarded);
+
+    const QString lock = QDir(m_runtimeDir->path()).filePath(QStringLiteral("io.pelmar.Pelmar-%1.lock").arg(::getuid()));
+    const QString elsewhere = m_dataDir->filePath(QStringLiteral("elsewhere"));
+    const QByteArray elsewhereContent("someone else's file\n");
+    QFile file(leftOver == LockLeftOver::FolderWithFile ? lock + QStringLiteral("/kept")
+               : leftOver == LockLeftOver::LinkElsewhere ? elsewhere
+                                                         : lock);
+    if (leftOver == LockLeftOver::FolderWithFile)
+        QVERIFY(QDir().mkdir(lock));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(leftOver == LockLeftOver::EmptyFile ? QByteArray()
+               : leftOver == LockLeftOver::GarbledFile ? QByteArray("\xff\xfe\n\x01")
+                                                       : elsewhereContent);
+    file.close();
+    if (leftOver == LockLeftOver::LinkElsewhere)
+        QVERIFY(QFile::link(elsewhere, lock));
+
+    QProcess *process = m_running.emplace_back(start({QStringLiteral("--demo")})).get();
+    QTRY_VERIFY_WITH_TIMEOUT(errors(process).contains("ms first frame") || process->state() == QProcess::NotRunning,
+                             30000);
+    QVERIFY2(process->state() == QProcess::Running, errors(process).constData());
+    QVERIFY2(errors(process).contains(logged), errors(process).constData());
+    QCOMPARE(errors(process).contains("single instance: listening"), guarded);
+
+    if (guarded) {
+        auto later = start();
+        QVERIFY(later->waitForFinished(30000));
+        QCOMPARE(later->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(errors(process).contains("main window activated"), 30000);
+    }
+    // What lay outside the runtime folder, and in the folder, is as it was.
+    if (leftOver == LockLeftOver::LinkElsewhere || leftOver == LockLeftOver::FolderWithFile) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), elsewhereContent);
+    }
 }
 
 void TestHostProcess::reportsFirstFrame()

@@ -523,9 +523,15 @@ class Suite:
         check(settings["dpi1_value"] == 1234 and settings["sleep_light"] == 5, "settings ended as %s" % settings)
 
     def test_permission_denied(self):
-        """A user who may not open the node is told why and how to fix it."""
-        nodes = [n for n, _ in self.start_mouse(CABLE) and hidraw_nodes(CABLE["vendor"], CABLE["product"])]
-        for node in nodes:
+        """A user who may not open the node is told why and how to fix it;
+        the mouse's boot mouse interface, which the program does not use and
+        the rule leaves closed, is not named."""
+        self.start_mouse(CABLE)
+        both = hidraw_nodes(CABLE["vendor"], CABLE["product"])
+        nodes = [n for n, d in both if d.startswith(b"\x06\x01\xff\x09\x10")]
+        boot = [n for n, d in both if n not in nodes]
+        check(len(nodes) == 1 and len(boot) == 1, "the cable's nodes: %s" % both)
+        for node, _ in both:
             check(os.stat(node).st_mode & 0o777 == 0o600, "%s is not 0600" % node)
         user = 65534
         os.chmod(self.path("data"), 0o777)
@@ -542,56 +548,99 @@ class Suite:
         for node in nodes:
             check(any(line.startswith("problem: Permission denied opening %s: " % node) for line in lines),
                   "doctor does not say that %s cannot be opened:\n%s" % (node, out))
+        check(boot[0] not in out, "doctor names the boot mouse interface %s:\n%s" % (boot[0], out))
         # The fix: on a machine without the rule, the commands that install
         # it where an installed package looks too; with it, a grant for this
         # session, which is at no seat.
         check("packaging/" not in out, "the fix names a path only a clone has:\n" + out)
         installed = [path for path in ("/etc/udev/rules.d/70-pelmar.rules", "/usr/lib/udev/rules.d/70-pelmar.rules",
                                        "/lib/udev/rules.d/70-pelmar.rules") if os.path.exists(path)]
-        if installed:
+        helpers = [path for path in ("/usr/lib/udev/pelmar-hid-classify", "/lib/udev/pelmar-hid-classify")
+                   if os.access(path, os.X_OK)]
+        install = "sudo tee /etc/udev/rules.d/70-pelmar.rules >/dev/null <<'EOF'"
+        # The helper this build made, which doctor offers where none is installed.
+        install_helper = "sudo install -m 755 '%s' /usr/lib/udev/pelmar-hid-classify" % os.path.realpath(
+            os.path.join(self.build, "src/udev/pelmar-hid-classify"))
+        if installed and helpers:
             check("sudo setfacl -m u:\"$USER\":rw " + " ".join(nodes) in lines,
                   "doctor gives no grant for the nodes:\n" + out)
+        elif installed:
+            check(any("but its helper pelmar-hid-classify is in neither" in line for line in lines),
+                  "doctor does not say the rule's helper is missing:\n" + out)
+            check(install_helper in lines, "doctor gives no command that installs the helper:\n" + out)
         else:
             check("problem: udev rule 70-pelmar.rules is not installed in /etc/udev/rules.d or /usr/lib/udev/rules.d"
                   in lines, "doctor does not say the rule is missing:\n" + out)
-            install = "sudo tee /etc/udev/rules.d/70-pelmar.rules >/dev/null <<'EOF'"
             check(install in lines and "EOF" in lines[lines.index(install) + 1:],
                   "doctor gives no commands that install the rule:\n" + out)
+            check(install_helper in lines and lines.index(install_helper) < lines.index(install),
+                  "doctor does not install the helper with the rule:\n" + out)
 
     def test_udev_rule_tags_the_nodes(self):
-        """With the project's udev rule loaded by udevd, the mouse's hidraw
-        nodes carry the uaccess tag, which logind turns into an ACL for the
-        user at the seat. The guest has no logind, so the ACL itself is not
-        tested here. Uses the machine's running udevd where there is one,
-        else starts one for the test."""
+        """With the project's udev rule loaded by udevd, the hidraw node of the
+        mouse's configuration interface carries the uaccess tag, which logind
+        turns into an ACL for the user at the seat, and no other node does:
+        not the mouse's boot mouse interface, not a keyboard of one of the
+        mouse's vendors (its boot keyboard interface and its own vendor-defined
+        one), not another vendor's mouse. The rule asks pelmar-hid-classify,
+        here the build's (the rule names it as installed, in udev's own program
+        folder). The guest has no logind, so the ACL itself is not tested here.
+        Uses the machine's running udevd where there is one, else starts one
+        for the test."""
         rules = "/run/udev/rules.d"
         os.makedirs(rules, exist_ok=True)
         rule = os.path.join(rules, "70-pelmar.rules")
-        shutil.copy(os.path.join(SOURCE_ROOT, "packaging/udev/70-pelmar.rules"), rule)
+        helper = os.path.join(self.build, "src/udev/pelmar-hid-classify")
+        check(os.access(helper, os.X_OK), "%s is missing; build first" % helper)
+        with open(os.path.join(SOURCE_ROOT, "packaging/udev/70-pelmar.rules")) as packaged:
+            text = packaged.read()
+        program = 'IMPORT{program}="pelmar-hid-classify '
+        check(program in text, "the rule does not run pelmar-hid-classify:\n" + text)
+        with open(rule, "w") as file:
+            file.write(text.replace(program, 'IMPORT{program}="%s ' % helper))
         started = self.start_udevd()
         if not started:
             subprocess.run(["udevadm", "control", "--reload"], check=True)
+        keyboard = {"preset": "cable", "vendor": 0x3837, "product": 0x1001, "name": "Gaming Keyboard"}
+        other = dict(CABLE, vendor=0x1234, name="Other Mouse")
         try:
-            for device in (CABLE, DONGLE):
+            for device in (CABLE, DONGLE, other):
                 self.start_mouse(device)
+            self.start_mouse(keyboard, "--keyboard", memory=False)
             subprocess.run(["udevadm", "settle", "--timeout=30"], check=True)
-            for device in (CABLE, DONGLE):
-                nodes = hidraw_nodes(device["vendor"], device["product"])
-                check(nodes, "no nodes for %s" % device["name"])
-                for node, _ in nodes:
-                    info = subprocess.run(["udevadm", "info", "--query=property", "--name=" + node],
-                                          capture_output=True, text=True, check=True).stdout
-                    tags = [line.split("=", 1)[1] for line in info.splitlines() if line.startswith("TAGS=")]
-                    check(tags and ":uaccess:" in tags[0], "%s (%s) has no uaccess tag:\n%s"
-                          % (node, device["name"], info))
-            # Another vendor's device is left alone.
-            other = dict(CABLE, vendor=0x1234, name="Other Mouse")
-            self.start_mouse(other)
-            subprocess.run(["udevadm", "settle", "--timeout=30"], check=True)
-            for node, _ in hidraw_nodes(other["vendor"], other["product"]):
+
+            def properties(node):
                 info = subprocess.run(["udevadm", "info", "--query=property", "--name=" + node],
                                       capture_output=True, text=True, check=True).stdout
-                check(":uaccess:" not in info, "%s of another vendor got the uaccess tag" % node)
+                return dict(line.split("=", 1) for line in info.splitlines() if "=" in line)
+
+            # (node, what it is, whether it may be opened by the user)
+            expected = []
+            for device in (CABLE, DONGLE):
+                nodes = hidraw_nodes(device["vendor"], device["product"])
+                check(len(nodes) == 2, "%s has %d nodes, not its two interfaces" % (device["name"], len(nodes)))
+                for node, descriptor in nodes:
+                    config = descriptor.startswith(b"\x06\x01\xff\x09\x10")
+                    expected.append((node, "%s's %s" % (device["name"], "configuration interface" if config
+                                                         else "boot mouse interface"), config, "1" if config else "0"))
+            keyboard_nodes = hidraw_nodes(keyboard["vendor"], keyboard["product"])
+            check(len(keyboard_nodes) == 2, "the keyboard has %d nodes, not two" % len(keyboard_nodes))
+            for node, descriptor in keyboard_nodes:
+                kind = "boot keyboard" if descriptor.startswith(b"\x05\x01\x09\x06") else "vendor-defined"
+                expected.append((node, "the 3837 keyboard's %s interface" % kind, False, "0"))
+            for node, _ in hidraw_nodes(other["vendor"], other["product"]):
+                # Not one of the mouse's vendors: the rule does not even ask.
+                expected.append((node, "another vendor's mouse", False, None))
+            check(sum(1 for _, _, opened, _ in expected if opened) == 2, "not one configuration interface each")
+
+            wrong = []
+            for node, what, opened, verdict in expected:
+                found = properties(node)
+                tagged = ":uaccess:" in found.get("TAGS", "")
+                if tagged != opened or found.get("PELMAR_MOUSE_CONFIG") != verdict:
+                    wrong.append("%s (%s): uaccess %s, PELMAR_MOUSE_CONFIG=%s"
+                                 % (node, what, tagged, found.get("PELMAR_MOUSE_CONFIG")))
+            check(not wrong, "the rule opens the wrong nodes:\n" + "\n".join(wrong))
         finally:
             os.remove(rule)
             if started:

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package, end to end on this machine: its desktop entry and
 # AppStream metadata validate, lintian reports no error, it installs with
-# dpkg, both programs run from /usr/bin, every file it promises is in place,
-# the bash completion completes, and removing it removes every file again.
+# dpkg, both programs run from /usr/bin, the udev rule's helper tells the
+# mouse's configuration interface from a keyboard of the same vendor, every
+# file it promises is in place, the bash completion completes, and removing
+# it removes every file again.
 #
 #   package_test.sh [pelmar_<version>_amd64.deb]
 #
@@ -62,6 +64,7 @@ expected=(
     /usr/share/metainfo/$app_id.metainfo.xml
     /usr/share/icons/hicolor/scalable/apps/$app_id.svg
     /usr/lib/udev/rules.d/70-pelmar.rules
+    /usr/lib/udev/pelmar-hid-classify
     /usr/share/man/man1/pelmar.1.gz
     /usr/share/man/man1/pelmarctl.1.gz
     /usr/share/bash-completion/completions/pelmarctl
@@ -210,6 +213,28 @@ got=$(cd / && env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" 
     PELMAR_DATA_DIR="$work/data" /usr/bin/pelmarctl --simulate --lang en_US info 2>&1) || fail "pelmarctl --simulate info exited with $?"
 echo "$got"
 grep -q '1\.0\.3' <<<"$got" || fail "pelmarctl info shows no firmware version"
+
+# The helper as udev runs it (the rule names it without a path: udev's own
+# program folder), on the sysfs folders of two hidraw nodes: the mouse's
+# configuration interface and the boot keyboard of one of its vendors.
+step "/usr/lib/udev/pelmar-hid-classify"
+helper=/usr/lib/udev/pelmar-hid-classify
+[[ -x $helper && "$(stat -c %a "$helper")" == 755 ]] || fail "$helper is not a program (mode $(stat -c %a "$helper" 2>&1))"
+grep -qx 'IMPORT{program}="pelmar-hid-classify %S%p"' /usr/lib/udev/rules.d/70-pelmar.rules ||
+    fail "the installed rule does not run pelmar-hid-classify"
+hidraw_node() { # folder, vendor ID (4 hex digits), report descriptor (printf escapes)
+    mkdir -p "$1/device"
+    printf 'DRIVER=hid-generic\nHID_ID=0003:0000%s:00005A01\nHID_NAME=Test device\n' "$2" >"$1/device/uevent"
+    printf '%b' "$3" >"$1/device/report_descriptor"
+}
+hidraw_node "$work/sys/hidraw0" A8A4 '\x06\x01\xff\x09\x10\xa1\x01\x15\x00\x26\xff\x00\x75\x08\x95\x40\x09\x10\x81\x02\x95\x40\x09\x10\x91\x02\xc0'
+hidraw_node "$work/sys/hidraw1" 3837 '\x05\x01\x09\x06\xa1\x01\x05\x07\x19\xe0\x29\xe7\x15\x00\x25\x01\x75\x01\x95\x08\x81\x02\xc0'
+for case_line in "hidraw0|PELMAR_MOUSE_CONFIG=1" "hidraw1|PELMAR_MOUSE_CONFIG=0"; do
+    node=${case_line%%|*}
+    got=$(env -i "$helper" "$work/sys/$node" 2>&1) || fail "$helper $node exited with $?: $got"
+    echo "$node: $got"
+    [[ "$got" == "${case_line#*|}" ]] || fail "$helper $node printed \"$got\", not ${case_line#*|}"
+done
 
 step "bash completion"
 completions=$(bash --norc --noprofile -c '

@@ -5,6 +5,8 @@
 // process is (proc/self/status). The /dev nodes are plain files whose owner,
 // mode and ACL the check judges for the identity written here.
 
+#include "ReportDescriptors.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -24,10 +26,12 @@ public:
     QString root() const { return m_dir.path(); }
     QString path(const QString &absolute) const { return m_dir.path() + absolute; }
 
-    // /sys/class/hidraw/hidraw<n>/device/uevent and, unless told otherwise,
-    // /dev/hidraw<n> with `mode`. Returns the node as the user knows it.
+    // /sys/class/hidraw/hidraw<n>/device/uevent and report_descriptor (the
+    // mouse's configuration interface unless told otherwise; none when
+    // empty) and, unless told otherwise, /dev/hidraw<n> with `mode`. Returns
+    // the node as the user knows it.
     QString addNode(int number, int vendorId, int productId, const QString &name, mode_t mode = 0600,
-                    bool withDevNode = true) const
+                    bool withDevNode = true, const QByteArray &descriptor = descriptors::vendorConfig) const
     {
         const QString node = QStringLiteral("hidraw%1").arg(number);
         const auto hex8 = [](int value) { return QString::number(value, 16).toUpper().rightJustified(8, u'0'); };
@@ -35,11 +39,20 @@ public:
               QStringLiteral("DRIVER=hid-generic\nHID_ID=0003:%1:%2\nHID_NAME=%3\nHID_PHYS=usb-0000:00:14.0-1/input1\n")
                   .arg(hex8(vendorId), hex8(productId), name)
                   .toUtf8());
+        if (!descriptor.isEmpty())
+            write(QStringLiteral("/sys/class/hidraw/%1/device/report_descriptor").arg(node), descriptor);
         if (withDevNode) {
             write(QStringLiteral("/dev/") + node, {});
             chmod(QStringLiteral("/dev/") + node, mode);
         }
         return QStringLiteral("/dev/") + node;
+    }
+
+    // The udev rule's helper where udev runs it from.
+    void installHelper() const
+    {
+        write(QStringLiteral("/usr/lib/udev/pelmar-hid-classify"), "#!/bin/sh\n");
+        chmod(QStringLiteral("/usr/lib/udev/pelmar-hid-classify"), 0755);
     }
 
     void chmod(const QString &absolute, mode_t mode) const

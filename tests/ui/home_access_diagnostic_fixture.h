@@ -28,7 +28,11 @@ public:
         DeviceAccess::setAccessCheck([root = tree.root()] { return HidAccessCheck(root).run(); });
     }
 
-    void installRule() const { tree.write(QStringLiteral("/usr/lib/udev/rules.d/70-pelmar.rules"), "rule\n"); }
+    void installRule() const
+    {
+        tree.write(QStringLiteral("/usr/lib/udev/rules.d/70-pelmar.rules"), "rule\n");
+        tree.installHelper();
+    }
     void grantAccess() const { tree.chmod(node, 0666); }
 
     FakeSystemTree tree;

@@ -56,8 +56,10 @@ void TestAccessDiagnosticModel::reasonAndCommands()
     tree.setStrangerIdentity();
     tree.addNode(2, 0xA8A5, 0x5A02, QStringLiteral("USB DONGLE"), mode_t(mode));
     tree.addNode(3, 0xA8A5, 0x5A02, QStringLiteral("USB DONGLE"), mode_t(mode));
-    if (ruleInstalled)
+    if (ruleInstalled) {
         tree.write(QStringLiteral("/usr/lib/udev/rules.d/70-pelmar.rules"), "rule\n");
+        tree.installHelper();
+    }
     if (!seat.isEmpty()) {
         qputenv("XDG_SESSION_ID", "5");
         tree.setSession(QStringLiteral("5"), seat == QLatin1String("remote") ? QString() : seat,
@@ -103,6 +105,7 @@ void TestAccessDiagnosticModel::copyPutsTheCommandsOnTheClipboard()
 
     // Once the rule is in place the commands change, and "copied" no longer holds.
     tree.write(QStringLiteral("/etc/udev/rules.d/70-pelmar.rules"), "rule\n");
+    tree.installHelper();
     model.refresh();
     QVERIFY(model.commands() != udevrule::installCommands());
     QVERIFY(!model.isCopied());

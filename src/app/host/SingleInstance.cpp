@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +31,11 @@ const QString argumentsKey = QStringLiteral("arguments");
 constexpr int connectRetryIntervalMs = 25;
 // How long the first instance waits for a connected start to say something.
 constexpr int messageTimeoutMs = 5000;
+
+std::string nativePath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 QString userName()
 {
@@ -49,10 +57,8 @@ SingleInstance::SingleInstance(const QString &key, const QString &directory, QOb
     : QObject(parent)
     , m_lockPath(QDir(directory.isEmpty() ? runtimeDirectory() : directory).filePath(key + QStringLiteral(".lock")))
     , m_socketPath(QDir(directory.isEmpty() ? runtimeDirectory() : directory).filePath(key + QStringLiteral(".socket")))
-    , m_lock(m_lockPath)
+    , m_lock(nativePath(m_lockPath))
 {
-    // Held for the whole life of the program: only a dead owner makes it stale.
-    m_lock.setStaleLockTime(0);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
@@ -64,12 +70,16 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Role SingleInstance::claim()
 {
-    if (!m_lock.tryLock(0)) {
-        if (m_lock.error() == QLockFile::LockFailedError)
-            return Role::Secondary;
-        qCWarning(lcHost).noquote() << "cannot take the single-instance lock" << m_lockPath
+    std::string error;
+    switch (takeLock(&error)) {
+    case FileLock::Result::Busy:
+        return Role::Secondary;
+    case FileLock::Result::Failed:
+        qCWarning(lcHost).noquote() << "cannot take the single-instance lock:" << QString::fromStdString(error)
                                     << "- running without it";
         return Role::Unguarded;
+    case FileLock::Result::Taken:
+        break;
     }
     // We own the lock, so a socket file still there is a crashed owner's.
     QLocalServer::removeServer(m_socketPath);
@@ -80,6 +90,64 @@ SingleInstance::Role SingleInstance::claim()
     }
     qCInfo(lcHost).noquote() << "single instance: listening on" << m_socketPath;
     return Role::Primary;
+}
+
+FileLock::Result SingleInstance::takeLock(std::string *error)
+{
+    const FileLock::Result first = m_lock.tryLock(error);
+    if (first != FileLock::Result::Failed)
+        return first;
+    // One start at a time clears the path, and looks again once it is alone:
+    // another start may have cleared it and made its lock file there
+    // meanwhile, and that file must stay.
+    FileLock clearing(nativePath(m_lockPath + QStringLiteral(".clearing")));
+    switch (clearing.tryLock(nullptr)) {
+    case FileLock::Result::Busy:
+        // That start holds the lock in a moment; the hand-over waits for it.
+        return FileLock::Result::Busy;
+    case FileLock::Result::Failed:
+        return first;
+    case FileLock::Result::Taken:
+        break;
+    }
+    std::string again;
+    if (const FileLock::Result result = m_lock.tryLock(&again); result != FileLock::Result::Failed)
+        return result;
+    if (!clearUnusableLockEntry())
+        return first;
+    return m_lock.tryLock(error);
+}
+
+bool SingleInstance::clearUnusableLockEntry()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    struct stat entry {};
+    if (::lstat(path.constData(), &entry) != 0)
+        return errno == ENOENT;
+    // A file that does not open is not ours to remove (another user's, or a
+    // read-only folder).
+    if (S_ISREG(entry.st_mode))
+        return false;
+    QString what;
+    if (S_ISDIR(entry.st_mode)) {
+        // Only an empty folder goes; what a folder holds is never deleted.
+        if (::rmdir(path.constData()) != 0)
+            return false;
+        what = QStringLiteral("an empty folder");
+    } else {
+        // unlink(2) removes a symbolic link itself, never what it points to.
+        if (::unlink(path.constData()) != 0)
+            return false;
+        what = S_ISLNK(entry.st_mode) ? QStringLiteral("a symbolic link (what it points to is left alone)")
+                                      : QStringLiteral("not a file");
+    }
+    qCWarning(lcHost).noquote() << "the single-instance lock" << m_lockPath << "was" << what
+                                << "- replaced it with a new lock file";
+    return true;
+#else
+    return false;
+#endif
 }
 
 bool SingleInstance::handOver(const QString &workingDirectory, const QStringList &arguments, int timeoutMs)

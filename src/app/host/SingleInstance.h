@@ -1,7 +1,8 @@
 #pragma once
 
+#include "device/link/FileLock.h"
+
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,16 @@ namespace pelmar {
 // both named from the application identifier and the user, in the user's
 // private runtime folder. A later start finds the lock held, sends its working
 // directory and arguments through the socket and ends; the first instance
-// emits secondStart(). A lock left by a crashed instance is taken over.
+// emits secondStart().
+//
+// The lock is the system's lock on the file (FileLock), which ends with the
+// process that holds it, however it ends: a file left by a crashed instance,
+// empty, garbled or naming a process long gone, is simply taken over, and
+// only a live holder makes a later start hand over. The path is never
+// followed: a symbolic link or another entry that is not a file in its place
+// is removed (only the entry, never what it points to) and a new file made;
+// a folder that holds something is left alone and the program runs without
+// the guard. Both are logged.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -54,12 +64,18 @@ signals:
     void secondStart(const QString &workingDirectory, const QStringList &arguments);
 
 private:
+    // Takes the lock, clearing an entry in its place that cannot be a lock
+    // file first.
+    FileLock::Result takeLock(std::string *error);
+    // Removes what stands at the lock path if it is not a file; false when
+    // nothing could be removed.
+    bool clearUnusableLockEntry();
     void acceptConnections();
     void readMessage(QLocalSocket *socket);
 
     QString m_lockPath;
     QString m_socketPath;
-    QLockFile m_lock;
+    FileLock m_lock;
     QLocalServer m_server;
 };
 

@@ -1,5 +1,6 @@
-// Why the mouse cannot be opened: the hidraw nodes of the mouse's vendors, their
-// permissions and ACL, the udev rule and the logind seat, read from a fake tree.
+// Why the mouse cannot be opened: the hidraw nodes of the mouse's configuration
+// interface, their permissions and ACL, the udev rule and its helper and the
+// logind seat, read from a fake tree.
 #include "FakeSystemTree.h"
 
 #include "device/hid/HidAccessCheck.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using namespace pelmar;
+using namespace pelmar::test::descriptors;
 using pelmar::test::FakeSystemTree;
 using Access = HidrawNodeAccess::Access;
 using RuleState = UdevRuleInstall::State;
@@ -66,22 +68,31 @@ private slots:
 void TestHidAccessCheck::nodesOfTheMouseVendors_data()
 {
     QTest::addColumn<int>("vendorId");
+    QTest::addColumn<QByteArray>("descriptor");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("devNode");
     QTest::addColumn<int>("count");
     QTest::addColumn<Access>("access");
 
-    QTest::newRow("cable, owner only") << 0xA8A4 << 0600 << true << 1 << Access::Denied;
-    QTest::newRow("receiver, everyone") << 0xA8A5 << 0666 << true << 1 << Access::Granted;
-    QTest::newRow("third vendor, read only") << 0x3837 << 0644 << true << 1 << Access::Denied;
-    QTest::newRow("other vendor ignored") << 0x046D << 0600 << true << 0 << Access::Missing;
-    QTest::newRow("keyboard vendor ignored") << 0xA8A6 << 0600 << true << 0 << Access::Missing;
-    QTest::newRow("no /dev node") << 0xA8A4 << 0666 << false << 1 << Access::Missing;
+    QTest::newRow("cable, owner only") << 0xA8A4 << vendorConfig << 0600 << true << 1 << Access::Denied;
+    QTest::newRow("receiver, everyone") << 0xA8A5 << vendorConfig << 0666 << true << 1 << Access::Granted;
+    QTest::newRow("third vendor, read only") << 0x3837 << vendorConfig << 0644 << true << 1 << Access::Denied;
+    QTest::newRow("other vendor ignored") << 0x046D << vendorConfig << 0600 << true << 0 << Access::Missing;
+    QTest::newRow("keyboard vendor ignored") << 0xA8A6 << vendorConfig << 0600 << true << 0 << Access::Missing;
+    QTest::newRow("no /dev node") << 0xA8A4 << vendorConfig << 0666 << false << 1 << Access::Missing;
+    // Nodes of the mouse's vendors that the udev rule leaves closed, rightly.
+    QTest::newRow("boot mouse interface ignored") << 0xA8A4 << bootMouse << 0600 << true << 0 << Access::Missing;
+    QTest::newRow("keyboard of a mouse vendor ignored")
+        << 0x3837 << bootKeyboard << 0600 << true << 0 << Access::Missing;
+    QTest::newRow("vendor collection of another usage ignored")
+        << 0xA8A5 << vendorOtherUsage << 0600 << true << 0 << Access::Missing;
+    QTest::newRow("no report descriptor ignored") << 0xA8A4 << QByteArray() << 0600 << true << 0 << Access::Missing;
 }
 
 void TestHidAccessCheck::nodesOfTheMouseVendors()
 {
     QFETCH(int, vendorId);
+    QFETCH(QByteArray, descriptor);
     QFETCH(int, mode);
     QFETCH(bool, devNode);
     QFETCH(int, count);
@@ -89,7 +100,7 @@ void TestHidAccessCheck::nodesOfTheMouseVendors()
 
     FakeSystemTree tree;
     tree.setStrangerIdentity();
-    tree.addNode(2, vendorId, 0x5A01, QStringLiteral("Wireless USB MOUSE"), mode_t(mode), devNode);
+    tree.addNode(2, vendorId, 0x5A01, QStringLiteral("Wireless USB MOUSE"), mode_t(mode), devNode, descriptor);
     const QList<HidrawNodeAccess> nodes = HidAccessCheck(tree.root()).nodes();
     QCOMPARE(nodes.size(), count);
     if (count == 0)
@@ -227,19 +238,39 @@ void TestHidAccessCheck::openProbeOnRealFiles()
 
 void TestHidAccessCheck::rule_data()
 {
-    QTest::addColumn<QStringList>("files"); // "path=content"; "path->target" for a link
+    QTest::addColumn<QStringList>("files"); // "path=content"; "path->target" for a link; "path*" a program
     QTest::addColumn<RuleState>("state");
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("helperPath");
 
     const QString etc = QStringLiteral("/etc/udev/rules.d/70-pelmar.rules");
     const QString usrLib = QStringLiteral("/usr/lib/udev/rules.d/70-pelmar.rules");
+    const QString helper = QStringLiteral("/usr/lib/udev/pelmar-hid-classify");
+    const QString libHelper = QStringLiteral("/lib/udev/pelmar-hid-classify");
     QTest::newRow("none") << QStringList{QStringLiteral("/etc/udev/rules.d/99-other.rules=x")} << RuleState::Missing
-                          << QString();
-    QTest::newRow("etc") << QStringList{etc + QStringLiteral("=rule")} << RuleState::Installed << etc;
-    QTest::newRow("usr lib") << QStringList{usrLib + QStringLiteral("=rule")} << RuleState::Installed << usrLib;
-    QTest::newRow("etc before usr lib") << QStringList{usrLib + QStringLiteral("=rule"), etc + QStringLiteral("=rule")} << RuleState::Installed << etc;
-    QTest::newRow("empty etc masks") << QStringList{usrLib + QStringLiteral("=rule"), etc + u'='} << RuleState::Masked << etc;
-    QTest::newRow("dev null link masks") << QStringList{usrLib + QStringLiteral("=rule"), etc + QStringLiteral("->/dev/null")} << RuleState::Masked << etc;
+                          << QString() << QString();
+    QTest::newRow("etc") << QStringList{etc + QStringLiteral("=rule"), helper + u'*'} << RuleState::Installed << etc
+                         << helper;
+    QTest::newRow("usr lib") << QStringList{usrLib + QStringLiteral("=rule"), helper + u'*'} << RuleState::Installed
+                             << usrLib << helper;
+    QTest::newRow("etc before usr lib")
+        << QStringList{usrLib + QStringLiteral("=rule"), etc + QStringLiteral("=rule"), helper + u'*'}
+        << RuleState::Installed << etc << helper;
+    QTest::newRow("empty etc masks") << QStringList{usrLib + QStringLiteral("=rule"), etc + u'=', helper + u'*'}
+                                     << RuleState::Masked << etc << helper;
+    QTest::newRow("dev null link masks")
+        << QStringList{usrLib + QStringLiteral("=rule"), etc + QStringLiteral("->/dev/null"), helper + u'*'}
+        << RuleState::Masked << etc << helper;
+    QTest::newRow("helper in /lib/udev") << QStringList{usrLib + QStringLiteral("=rule"), libHelper + u'*'}
+                                         << RuleState::Installed << usrLib << libHelper;
+    // The rule alone opens nothing: it asks the helper which node is the mouse's.
+    QTest::newRow("rule without its helper") << QStringList{etc + QStringLiteral("=rule")} << RuleState::HelperMissing
+                                             << etc << QString();
+    QTest::newRow("helper that does not run")
+        << QStringList{usrLib + QStringLiteral("=rule"), helper + QStringLiteral("=not a program")}
+        << RuleState::HelperMissing << usrLib << QString();
+    QTest::newRow("helper without the rule") << QStringList{helper + u'*'} << RuleState::Missing << QString()
+                                             << helper;
 }
 
 void TestHidAccessCheck::rule()
@@ -247,6 +278,7 @@ void TestHidAccessCheck::rule()
     QFETCH(QStringList, files);
     QFETCH(RuleState, state);
     QFETCH(QString, path);
+    QFETCH(QString, helperPath);
 
     FakeSystemTree tree;
     for (const QString &file : files) {
@@ -255,6 +287,9 @@ void TestHidAccessCheck::rule()
             tree.write(link, {});
             QFile::remove(tree.path(link));
             QVERIFY(QFile::link(file.section(QStringLiteral("->"), 1), tree.path(link)));
+        } else if (file.endsWith(u'*')) {
+            tree.write(file.chopped(1), "#!/bin/sh\n");
+            tree.chmod(file.chopped(1), 0755);
         } else {
             tree.write(file.section(u'=', 0, 0), file.section(u'=', 1).toUtf8());
         }
@@ -262,6 +297,7 @@ void TestHidAccessCheck::rule()
     const UdevRuleInstall rule = HidAccessCheck(tree.root()).rule();
     QCOMPARE(rule.state, state);
     QCOMPARE(rule.path, path);
+    QCOMPARE(rule.helperPath, helperPath);
 }
 
 void TestHidAccessCheck::session_data()
@@ -337,22 +373,33 @@ void TestHidAccessCheck::fixFollowsTheReport()
     HidrawNodeAccess granted = denied;
     granted.node = QStringLiteral("/dev/hidraw4");
     granted.access = Access::Granted;
-    HidAccessReport report{{denied, granted}, {RuleState::Missing, {}}, {}};
+    HidAccessReport report{{denied, granted}, {RuleState::Missing, {}, {}}, {}};
 
+    // No helper is built beside a test program, so there is none to install
+    // (pelmarctl's doctor test has one).
+    QCOMPARE(udevrule::builtHelper(), QString());
     const QString install = udevrule::fixFor(report);
     QVERIFY(install.startsWith(QStringLiteral("sudo tee /etc/udev/rules.d/70-pelmar.rules >/dev/null <<'EOF'\n")));
+    int ruleLines = 0;
     for (const QString &line : ruleFile.split(u'\n')) {
-        if (line.startsWith(QStringLiteral("SUBSYSTEM==")))
-            QVERIFY2(install.contains(u'\n' + line + u'\n'), qPrintable(line));
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        ++ruleLines;
+        QVERIFY2(install.contains(u'\n' + line + u'\n'), qPrintable(line));
     }
+    QVERIFY(ruleLines > 0);
+    QVERIFY(install.contains(QStringLiteral("\nIMPORT{program}=\"pelmar-hid-classify %S%p\"\n")));
     QVERIFY(!install.contains(u'#'));
     QVERIFY(install.endsWith(QStringLiteral("\nEOF\nsudo udevadm control --reload-rules\n"
                                             "sudo udevadm trigger --subsystem-match=hidraw")));
 
     report.rule.state = RuleState::Masked;
     QCOMPARE(udevrule::fixFor(report), install);
+    report.rule = {RuleState::HelperMissing, QStringLiteral("/etc/udev/rules.d/70-pelmar.rules"), {}};
+    QCOMPARE(udevrule::fixFor(report), install);
 
-    report.rule = {RuleState::Installed, QStringLiteral("/usr/lib/udev/rules.d/70-pelmar.rules")};
+    report.rule = {RuleState::Installed, QStringLiteral("/usr/lib/udev/rules.d/70-pelmar.rules"),
+                   QStringLiteral("/usr/lib/udev/pelmar-hid-classify")};
     report.session = {true, QStringLiteral("3"), QStringLiteral("seat0"), false, true};
     QCOMPARE(udevrule::fixFor(report), udevrule::applyCommands());
 

@@ -1,6 +1,7 @@
 #include "device/hid/HidAccessCheck.h"
 
-#include "device/hid/HidUsage.h"
+#include "device/hid/HidrawSysfsDevice.h"
+#include "device/hid/SystemFile.h"
 #include "device/hid/UdevRule.h"
 
 #include <QDir>
@@ -25,47 +26,6 @@ namespace pelmar {
 namespace {
 
 constexpr quint16 readWrite = 4 | 2;
-
-// Small text files of sysfs and /run; nothing there is large.
-QByteArray readSmallFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(64 * 1024);
-}
-
-// KEY=VALUE lines, as in uevent files and logind's session files.
-QHash<QString, QString> keyValues(const QByteArray &text)
-{
-    QHash<QString, QString> values;
-    for (const QByteArray &line : text.split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0)
-            values.insert(QString::fromUtf8(line.left(equals)).trimmed(), QString::fromUtf8(line.mid(equals + 1)).trimmed());
-    }
-    return values;
-}
-
-// HID_ID=0003:0000A8A4:00005A01 (bus, vendor, product).
-std::optional<std::pair<int, int>> vendorAndProduct(const QString &hidId)
-{
-    const QStringList parts = hidId.split(u':');
-    if (parts.size() != 3)
-        return std::nullopt;
-    bool vendorOk = false;
-    bool productOk = false;
-    const uint vendor = parts[1].toUInt(&vendorOk, 16);
-    const uint product = parts[2].toUInt(&productOk, 16);
-    if (!vendorOk || !productOk || vendor > 0xFFFF || product > 0xFFFF)
-        return std::nullopt;
-    return std::pair{int(vendor), int(product)};
-}
-
-bool isMouseVendor(int vendorId)
-{
-    return std::find(MouseVendorIds.begin(), MouseVendorIds.end(), vendorId) != MouseVendorIds.end();
-}
 
 QString hex4(int value)
 {
@@ -212,7 +172,7 @@ QString HidAccessCheck::under(const QString &path) const
 UnixIdentity HidAccessCheck::identity() const
 {
     if (m_root != QLatin1String("/")) {
-        if (auto fake = UnixIdentity::fromProcStatus(readSmallFile(under(QStringLiteral("/proc/self/status")))))
+        if (auto fake = UnixIdentity::fromProcStatus(systemfile::read(under(QStringLiteral("/proc/self/status")))))
             return *fake;
     }
     return UnixIdentity::current();
@@ -230,15 +190,16 @@ QList<HidrawNodeAccess> HidAccessCheck::nodes() const
     QStringList names = classDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
     std::sort(names.begin(), names.end(), nodeOrder);
     for (const QString &name : names) {
-        const QHash<QString, QString> uevent = keyValues(readSmallFile(classDir.filePath(name + QStringLiteral("/device/uevent"))));
-        const auto ids = vendorAndProduct(uevent.value(QStringLiteral("HID_ID")));
-        if (!ids || !isMouseVendor(ids->first))
+        // Only the node the udev rule opens: the mouse's other interfaces and
+        // the vendors' keyboards stay closed to the user, as they should.
+        const auto device = HidrawSysfsDevice::read(classDir.filePath(name));
+        if (!device || !device->isMouseConfigInterface())
             continue;
         HidrawNodeAccess node;
         node.node = QStringLiteral("/dev/") + name;
-        node.vendorId = ids->first;
-        node.productId = ids->second;
-        node.productName = uevent.value(QStringLiteral("HID_NAME"));
+        node.vendorId = device->vendorId;
+        node.productId = device->productId;
+        node.productName = device->productName;
         const QString path = under(node.node);
 #ifdef Q_OS_UNIX
         struct stat info {};
@@ -260,19 +221,34 @@ QList<HidrawNodeAccess> HidAccessCheck::nodes() const
 
 UdevRuleInstall HidAccessCheck::rule() const
 {
+    UdevRuleInstall install = ruleFile();
+    for (const QString &path : udevrule::helperPaths()) {
+        const QFileInfo helper(under(path));
+        if (helper.isFile() && helper.isExecutable()) {
+            install.helperPath = path;
+            break;
+        }
+    }
+    if (install.state == UdevRuleInstall::State::Installed && install.helperPath.isEmpty())
+        install.state = UdevRuleInstall::State::HelperMissing;
+    return install;
+}
+
+UdevRuleInstall HidAccessCheck::ruleFile() const
+{
     // A file of the same name in /etc replaces the packaged one.
     const QString local = udevrule::localPath();
     const QFileInfo localFile(under(local));
     if (localFile.exists() || localFile.isSymLink()) {
         const bool masked = (localFile.isSymLink() && localFile.symLinkTarget() == QLatin1String("/dev/null"))
                             || (localFile.isFile() && localFile.size() == 0);
-        return {masked ? UdevRuleInstall::State::Masked : UdevRuleInstall::State::Installed, local};
+        return {masked ? UdevRuleInstall::State::Masked : UdevRuleInstall::State::Installed, local, {}};
     }
     for (const QString &path : udevrule::packagedPaths()) {
         if (QFileInfo(under(path)).isFile())
-            return {UdevRuleInstall::State::Installed, path};
+            return {UdevRuleInstall::State::Installed, path, {}};
     }
-    return {UdevRuleInstall::State::Missing, {}};
+    return {UdevRuleInstall::State::Missing, {}, {}};
 }
 
 SeatSession HidAccessCheck::session() const
@@ -280,8 +256,8 @@ SeatSession HidAccessCheck::session() const
     QString id = qEnvironmentVariable("XDG_SESSION_ID");
     if (id.isEmpty()) {
         // The user's display session, as logind keeps it.
-        const QHash<QString, QString> user = keyValues(
-            readSmallFile(under(QStringLiteral("/run/systemd/users/%1").arg(identity().uid))));
+        const QHash<QString, QString> user = systemfile::keyValues(
+            systemfile::read(under(QStringLiteral("/run/systemd/users/%1").arg(identity().uid))));
         id = user.value(QStringLiteral("DISPLAY"));
         if (id.isEmpty())
             id = user.value(QStringLiteral("SESSIONS")).section(u' ', 0, 0);
@@ -289,10 +265,10 @@ SeatSession HidAccessCheck::session() const
     SeatSession session;
     if (id.isEmpty() || id.contains(u'/') || id.startsWith(u'.'))
         return session;
-    const QByteArray text = readSmallFile(under(QStringLiteral("/run/systemd/sessions/") + id));
+    const QByteArray text = systemfile::read(under(QStringLiteral("/run/systemd/sessions/") + id));
     if (text.isEmpty())
         return session;
-    const QHash<QString, QString> values = keyValues(text);
+    const QHash<QString, QString> values = systemfile::keyValues(text);
     session.found = true;
     session.id = id;
     session.seat = values.value(QStringLiteral("SEAT"));

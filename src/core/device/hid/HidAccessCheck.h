@@ -21,7 +21,7 @@ struct UnixIdentity
     static std::optional<UnixIdentity> fromProcStatus(const QByteArray &status);
 };
 
-// One hidraw node of a mouse vendor, as the system shows it.
+// One hidraw node of the mouse's configuration interface, as the system shows it.
 struct HidrawNodeAccess
 {
     enum class Access {
@@ -61,10 +61,12 @@ struct UdevRuleInstall
     enum class State {
         Installed,
         Missing,
-        Masked, // an empty file or a link to /dev/null in /etc hides the packaged rule
+        Masked,        // an empty file or a link to /dev/null in /etc hides the packaged rule
+        HelperMissing, // the rule is there, but not the helper it asks which node is the mouse's: it opens nothing
     };
     State state = State::Missing;
-    QString path; // where it was found, as the user knows it
+    QString path;       // where it was found, as the user knows it
+    QString helperPath; // where its helper was found; empty when it was not
 };
 
 // The logind session the program runs in: uaccess grants the nodes only to
@@ -90,8 +92,9 @@ struct HidAccessReport
 };
 
 // Why the mouse cannot be opened: walks the hidraw nodes in sysfs, keeps
-// those of the mouse's vendor IDs and looks at each /dev node: owner, group,
-// mode, ACL and whether it opens. Everything is read below a root folder
+// those that carry the mouse's configuration interface (HidrawSysfsDevice,
+// the udev rule's own test) and looks at each /dev node: owner, group, mode,
+// ACL and whether it opens. Everything is read below a root folder
 // ("/" normally), so tests give a fake tree.
 //
 // On the real root a node is judged by opening it; below another root the
@@ -121,6 +124,8 @@ public:
 
 private:
     QString under(const QString &path) const;
+    // The rule file alone: installed, masked or missing.
+    UdevRuleInstall ruleFile() const;
 
     QString m_root;
     Probe m_probe;

@@ -59,11 +59,22 @@ QString getDeviceType(const HidDevice &device)
                 + QStringLiteral(" 没有 collections 属性");
         return QString::fromLatin1(HidDeviceType::Unknown);
     }
+    return deviceTypeOf(device.vendorId(), *collections);
+}
+
+QString deviceTypeOf(int vendorId, const QList<HidCollection> &collections)
+{
     for (const TypeRule &rule : typeRules) {
-        if (passesStandardTest(rule, *collections) || passesVendorTest(rule, *collections, device.vendorId()))
+        if (passesStandardTest(rule, collections) || passesVendorTest(rule, collections, vendorId))
             return QString::fromLatin1(rule.type);
     }
     return QString::fromLatin1(HidDeviceType::Unknown);
+}
+
+bool isMouseConfigInterface(int vendorId, const QList<HidCollection> &collections)
+{
+    return deviceTypeOf(vendorId, collections) == QLatin1String(HidDeviceType::Mouse)
+           && collections.contains(MouseConfigCollection);
 }
 
 } // namespace pelmar

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "device/hid/HidBackend.h"
+
+#include <QList>
 #include <QString>
 
 namespace pelmar {
-
-class HidDevice;
 
 namespace HidDeviceType {
 inline constexpr auto Mouse = "mouse";
@@ -17,5 +18,10 @@ inline constexpr auto Unknown = "unknown";
 // "mouse", "keyboard", "gamepad", "joystick" or "unknown", judged from the
 // device's top-level collections and vendor ID.
 QString getDeviceType(const HidDevice &device);
+QString deviceTypeOf(int vendorId, const QList<HidCollection> &collections);
+
+// A mouse with the configuration collection: the interface the program
+// talks to, and the only one the udev rule opens to the user.
+bool isMouseConfigInterface(int vendorId, const QList<HidCollection> &collections);
 
 } // namespace pelmar

@@ -2,7 +2,6 @@
 
 #include "common/Logging.h"
 #include "device/hid/HidDeviceType.h"
-#include "device/hid/HidUsage.h"
 #include "device/hid/ProductName.h"
 
 #include <QPointer>
@@ -25,10 +24,9 @@ QString HidRegistry::getDeviceType(const HidDevice &device)
 
 bool HidRegistry::isMouseConfigInterface(const HidDevice &device)
 {
-    if (getDeviceType(device) != QLatin1String(HidDeviceType::Mouse))
-        return false;
-    const auto collections = device.collections();
-    return collections && collections->contains(MouseConfigCollection);
+    // getDeviceType says so when the device lists no collections.
+    return getDeviceType(device) == QLatin1String(HidDeviceType::Mouse)
+           && pelmar::isMouseConfigInterface(device.vendorId(), device.collections().value_or(QList<HidCollection>{}));
 }
 
 QList<HidDevicePtr> HidRegistry::getFilteredDevices() const
