@@ -39,6 +39,8 @@ public:
     QStringList names() const;
     QString deviceName() const { return m_deviceName; }
     QString storageKey() const { return storageKeyPrefix + m_deviceName; }
+    // The store the list is kept in, for what is kept beside it (drafts).
+    KeyValueStore &storage() const { return m_storage; }
 
     // Remembers the device name and loads its macros. Returns the loaded list,
     // or an empty list when nothing is stored; in that case the current list

@@ -16,6 +16,10 @@ Item {
     required property int topMargin
 
     objectName: "toast_" + toastId
+    // Read out by a screen reader as the views' notices are.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: title
+    Accessible.description: description
     width: body.width
     height: visible ? body.height + topMargin : 0
 

@@ -1,5 +1,6 @@
 #include "macros/MacroViewModel.h"
 
+#include "common/Logging.h"
 #include "components/NotificationService.h"
 #include "i18n/Placeholders.h"
 #include "session/JsonVariant.h"
@@ -10,6 +11,8 @@ namespace pelmar {
 namespace {
 
 constexpr int memoryFullDurationMs = 5000;
+// Long enough to read both lines of the toast that says a draft came back.
+constexpr int draftRestoredDurationMs = 10000;
 
 bool isMacroType(int type)
 {
@@ -35,8 +38,34 @@ void MacroViewModel::setSession(DeviceSession *session)
 {
     if (m_session == session)
         return;
+    disconnect(m_deviceStatusConnection);
+    disconnect(m_deviceNameConnection);
     m_session = session;
+    if (m_session) {
+        // The page leaves on any removal: the view goes with it unclosed.
+        m_deviceStatusConnection = connect(m_session, &DeviceSession::deviceStatusChanged, this, [this] {
+            if (m_session && !m_session->deviceStatus())
+                keepDraft();
+        });
+        // The name comes once the device's macros are loaded.
+        m_deviceNameConnection = connect(m_session, &DeviceSession::deviceNameChanged, this, &MacroViewModel::offerDraft);
+    }
     emit sessionChanged();
+    offerDraft();
+}
+
+bool MacroViewModel::hasUnsavedWork() const
+{
+    switch (m_mode) {
+    case Mode::Creating:
+        // The name is the first thing a creation view makes.
+        return !m_working.name.isEmpty() && !(m_created && m_working == m_lastSaved);
+    case Mode::Editing:
+        return !(m_working == m_lastSaved);
+    case Mode::Closed:
+        break;
+    }
+    return false;
 }
 
 MacroViewModel::Page MacroViewModel::page() const
@@ -92,6 +121,7 @@ void MacroViewModel::setRecording(bool recording)
 void MacroViewModel::openCreation()
 {
     m_created = false;
+    m_lastSaved = blankMacro();
     open(Mode::Creating, blankMacro());
 }
 
@@ -129,6 +159,83 @@ void MacroViewModel::close()
     setWorkingMacro(blankMacro());
     emit workingMacroChanged();
     emit headerShownChanged();
+    // Closing is the user's choice: what the view held is saved or given up.
+    dropDraft();
+}
+
+MacroDraftStore MacroViewModel::drafts() const
+{
+    return MacroDraftStore(m_session->macro()->storage(), m_session->macro()->deviceName());
+}
+
+std::optional<MacroDraft::Edited> MacroViewModel::storedCounterpart() const
+{
+    if (m_mode == Mode::Editing)
+        return MacroDraft::Edited{m_editedNumber, m_lastSaved.name};
+    // A created macro stays the list's last while its view is open.
+    if (m_mode == Mode::Creating && m_created && m_session && m_session->macro()->count() > 0)
+        return MacroDraft::Edited{m_session->macro()->count() - 1, m_lastSaved.name};
+    return std::nullopt;
+}
+
+void MacroViewModel::keepDraft()
+{
+    if (!m_session || m_session->macro()->deviceName().isEmpty())
+        return;
+    // A draft brought back and changed back since is no unsaved work either.
+    if (!hasUnsavedWork()) {
+        dropDraft();
+        return;
+    }
+    if (drafts().keep(MacroDraft{m_working, storedCounterpart()}))
+        m_draftStored = true;
+    else
+        qCWarning(lcUi).noquote() << "the unsaved macro" << m_working.name << "could not be kept as a draft";
+}
+
+void MacroViewModel::offerDraft()
+{
+    if (!m_session || isOpen() || m_session->macro()->deviceName().isEmpty())
+        return;
+    const std::optional<MacroDraft> draft = drafts().load();
+    if (!draft)
+        return;
+    m_draftStored = true;
+    restore(*draft);
+
+    NotificationService::Toast toast;
+    toast.title = text(QStringLiteral("macroDraftRestored"));
+    toast.description = placeholders::fill(text(QStringLiteral("macroDraftRestoredHint")),
+                                           {{QStringLiteral("name"), m_working.name}},
+                                           placeholders::ValueEscaping::None);
+    toast.status = NotificationService::info;
+    toast.durationMs = draftRestoredDurationMs;
+    toast.isClosable = true;
+    NotificationService::instance()->show(toast);
+}
+
+void MacroViewModel::restore(const MacroDraft &draft)
+{
+    const MacroList &macros = m_session->macro()->macroList();
+    const std::optional<MacroDraft::Edited> &edits = draft.edits;
+    if (edits && edits->number < macros.size() && macros.at(edits->number).name == edits->name) {
+        m_editedNumber = edits->number;
+        m_lastSaved = macros.at(edits->number);
+        open(Mode::Editing, draft.macro);
+        return;
+    }
+    // A new macro, or one deleted or moved since: its save adds it anew.
+    m_created = false;
+    m_lastSaved = blankMacro();
+    open(Mode::Creating, draft.macro);
+}
+
+void MacroViewModel::dropDraft()
+{
+    if (!m_draftStored || !m_session)
+        return;
+    if (drafts().remove())
+        m_draftStored = false;
 }
 
 bool MacroViewModel::enterName(const QString &text)
@@ -209,8 +316,10 @@ MacroViewModel::SaveOutcome MacroViewModel::store()
     const SaveOutcome outcome = m_mode == Mode::Creating ? storeCreated()
         : m_mode == Mode::Editing                       ? storeEdited()
                                                         : SaveOutcome::NotStored;
+    // A refused save leaves unsaved work, whatever an earlier save stored.
+    setSaved(outcome == SaveOutcome::Stored);
     if (outcome == SaveOutcome::Stored)
-        setSaved(true);
+        dropDraft();
     return outcome;
 }
 
@@ -232,6 +341,7 @@ MacroViewModel::SaveOutcome MacroViewModel::storeCreated()
     }
     store.setMacroList(macros);
     m_created = true;
+    m_lastSaved = m_working;
     // 2.
     track(sendMacrosAndTable(*m_session, macros, TableWrite::DuringUpload));
     return SaveOutcome::Stored;

@@ -2,6 +2,7 @@
 
 #include "device/link/MacroRecord.h"
 #include "session/DeviceSession.h"
+#include "session/MacroDraftStore.h"
 
 #include <QCoro/QCoroTask>
 
@@ -19,6 +20,10 @@ namespace pelmar {
 //
 // Saving stores the list at once and brings the mouse up to date in the
 // background; `syncing` is true until the mouse has taken everything.
+//
+// Work that is not saved when the mouse goes away (the page leaves with it)
+// is kept as the device's draft, and the next view model of that device
+// opens its view with it. Saving or closing the view ends the draft.
 class MacroViewModel : public QObject
 {
     Q_OBJECT
@@ -133,6 +138,14 @@ private:
     QCoro::Task<> trackUntilDone(QCoro::Task<> sync);
     void open(Mode mode, const MacroRecord &working);
     void close();
+    // Whether the working macro holds anything that is not stored.
+    bool hasUnsavedWork() const;
+    MacroDraftStore drafts() const;
+    std::optional<MacroDraft::Edited> storedCounterpart() const;
+    void keepDraft();
+    void offerDraft();
+    void restore(const MacroDraft &draft);
+    void dropDraft();
     void setSaved(bool saved);
     void setExitDialogOpen(bool open);
     QString text(const QString &key) const;
@@ -140,7 +153,8 @@ private:
     QPointer<DeviceSession> m_session;
     Mode m_mode = Mode::Closed;
     MacroRecord m_working;
-    // Edit view: the macro as last saved, and its number.
+    // The macro as last stored: the edit view's, or the creation view's once
+    // created. The edit view's number.
     MacroRecord m_lastSaved;
     int m_editedNumber = -1;
     // Creation view: whether its macro is in the list yet (its first save).
@@ -149,6 +163,10 @@ private:
     bool m_recording = false;
     bool m_exitDialogOpen = false;
     int m_pendingSyncs = 0;
+    // Whether the device's draft may be in the store: kept or offered here.
+    bool m_draftStored = false;
+    QMetaObject::Connection m_deviceStatusConnection;
+    QMetaObject::Connection m_deviceNameConnection;
 };
 
 } // namespace pelmar

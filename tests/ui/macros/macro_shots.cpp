@@ -1,6 +1,7 @@
 // The "macros" pictures: the creation view on its three pages, the edit
-// view with its reset confirmation, and a long recording scrolled to its
-// record button, in both languages.
+// view with its reset confirmation, a long recording scrolled to its record
+// button, and an unsaved macro brought back after the mouse was unplugged,
+// in both languages.
 
 #include "macro_window.h"
 #include "screen_shots.h"
@@ -75,6 +76,25 @@ bool macroShots(const QString &folder)
             shot(u"macros_long_recording"_s);
             ui.click(record);
         }
+        macros.viewModel->exitDirectly();
+
+        // Unplugged in the middle of a new macro, plugged in again: the page
+        // opens with the macro.
+        macros.viewModel->openCreation();
+        macros.viewModel->enterName(u"Combo"_s);
+        macros.viewModel->chooseType(3);
+        macros.editorReports(pelmar::test::pressOfA(u"Combo"_s, 3));
+        ui.backend.unplug(mouse);
+        if (!QTest::qWaitFor([&] { return ui.router->page() == pelmar::Router::Page::Home; })) {
+            out << "the settings page did not leave when the mouse went" << Qt::endl;
+            return false;
+        }
+        ui.backend.plug(mouse);
+        if (!macros.enterPage() || !QTest::qWaitFor([&] { return macros.viewModel->isOpen(); })) {
+            out << "the unsaved macro did not come back" << Qt::endl;
+            return false;
+        }
+        shot(u"macros_draft_restored"_s);
         macros.viewModel->exitDirectly();
     }
     return ok;

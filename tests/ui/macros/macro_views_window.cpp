@@ -33,6 +33,49 @@ void typeText(const ScreenHarness &ui, const char *text)
         QTest::keyClick(ui.window, *c);
 }
 
+// `presses` taps of key A, as the editor reports them.
+QVariantMap tapsOfA(const QString &name, int type, int presses)
+{
+    QVariantList actions;
+    for (int i = 0; i < presses; ++i)
+        actions += pressOfA(name, type).value("actions").toList();
+    return {{"name", name}, {"type", type}, {"actions", actions}};
+}
+
+// Macro memory with room for 14 more events: 1 + 480 events take 1992 bytes.
+MacroList nearlyFullMemory()
+{
+    MacroRecord big;
+    big.name = QStringLiteral("big");
+    big.type = 2;
+    for (int i = 0; i < 480; ++i) {
+        MacroAction action;
+        action.id = QString::number(i);
+        action.webCode = QStringLiteral("KeyA");
+        action.action = i % 2 == 0 ? QStringLiteral("keydown") : QStringLiteral("keyup");
+        big.actions.append(action);
+    }
+    MacroRecord small;
+    small.name = QStringLiteral("small");
+    small.type = 2;
+    return {small, big};
+}
+
+// The toast whose title reads `title`, else null.
+QQuickItem *toastTitled(const ScreenHarness &ui, const QString &title)
+{
+    for (QQuickItem *text : ui.findAll(QStringLiteral("toastTitle"))) {
+        if (text->isVisible() && ScreenHarness::textOf(text) == title)
+            return text;
+    }
+    return nullptr;
+}
+
+QString draftKey(const pelmar::DeviceSession &session)
+{
+    return QStringLiteral("macro_draft_") + session.deviceName();
+}
+
 } // namespace
 
 class MacroViewsWindowTest : public QObject
@@ -214,6 +257,162 @@ private slots:
         macros.viewModel->exitDirectly();
         QTRY_VERIFY(!macros.views->isVisible());
         QCOMPARE(macros.session->macro()->count(), 1);
+    }
+
+    // After the memory refused a save, Escape and Exit ask as for any
+    // unsaved work, though an earlier save went through; with everything
+    // saved they close at once.
+    void refusedSaveThenBackAsks_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("refused save, Escape") << true << "Escape";
+        QTest::newRow("refused save, Exit") << true << "Exit";
+        QTest::newRow("saved, Escape") << false << "Escape";
+        QTest::newRow("saved, Exit") << false << "Exit";
+    }
+
+    void refusedSaveThenBackAsks()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, how);
+        ScreenHarness ui;
+        ui.i18n.changeLanguage(QStringLiteral("en_US"));
+        ui.addMouse(SimulatedMousePreset::cable());
+        MacroWindow macros(ui);
+        if (!ui.load() || !ui.showsScreens())
+            QSKIP("the main window does not show the settings page yet");
+        QVERIFY(macros.open());
+        QVERIFY(macros.session->macro()->setMacroList(nearlyFullMemory()));
+
+        ui.click(macros.inTab(QStringLiteral("newMacroButton")));
+        QQuickItem *nameField = nullptr;
+        QTRY_VERIFY((nameField = macros.inViews(QStringLiteral("macroNamingField"))) != nullptr);
+        QTRY_VERIFY(nameField->hasActiveFocus());
+        typeText(ui, "Combo");
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroTypePage")));
+        ui.click(macros.inViews(QStringLiteral("macroTypeCard_2")));
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroEditor")));
+        QVERIFY(macros.editorReports(tapsOfA(QStringLiteral("Combo"), 2, 1)));
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroSave")) && macros.inViews(QStringLiteral("macroSave"))->x() > 0);
+        ui.click(macros.inViews(QStringLiteral("macroSave")));
+        QTRY_VERIFY(macros.viewModel->saved());
+        QTRY_VERIFY(!macros.viewModel->syncing());
+        if (refused) {
+            QVERIFY(macros.editorReports(tapsOfA(QStringLiteral("Combo"), 2, 8)));
+            ui.click(macros.inViews(QStringLiteral("macroSave")));
+            QTRY_VERIFY(toastTitled(ui, ui.i18n.plain("macroMemoryFull", {{"used", 68 + 4 * (480 + 16)}, {"capacity", 2048}})));
+        }
+
+        if (how == "Escape")
+            QTest::keyClick(ui.window, Qt::Key_Escape);
+        else
+            ui.click(macros.inViews(QStringLiteral("macroExit")));
+
+        if (!refused) {
+            QTRY_VERIFY(!macros.views->isVisible());
+            QVERIFY(!macros.viewModel->exitDialogOpen());
+            return;
+        }
+        QQuickItem *directExit = nullptr;
+        QTRY_VERIFY((directExit = ui.find(QStringLiteral("macroDirectExit"))) && directExit->isVisible());
+        QVERIFY(macros.views->isVisible());
+        QCOMPARE(macros.viewModel->workingMacroMap().value("actions").toList().size(), 8 * 3);
+        ui.click(directExit);
+        QTRY_VERIFY(!macros.views->isVisible());
+        QCOMPARE(macros.session->macro()->macroList().last().actions.size(), 3);
+    }
+
+    // The mouse goes while a macro is being recorded: the page goes home,
+    // and opening it again brings the creation view back with every action,
+    // a toast saying why. Saving stores it; Exit directly discards it.
+    void unplugWhileRecordingKeepsTheMacro_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("saved") << "save";
+        QTest::newRow("discarded from the keyboard") << "discard";
+    }
+
+    void unplugWhileRecordingKeepsTheMacro()
+    {
+        QFETCH(QString, end);
+        ScreenHarness ui;
+        ui.i18n.changeLanguage(QStringLiteral("en_US"));
+        MouseFirmware *mouse = ui.addMouse(SimulatedMousePreset::cable());
+        MacroWindow macros(ui);
+        if (!ui.load() || !ui.showsScreens())
+            QSKIP("the main window does not show the settings page yet");
+        QVERIFY(macros.open());
+
+        ui.click(macros.inTab(QStringLiteral("newMacroButton")));
+        QQuickItem *nameField = nullptr;
+        QTRY_VERIFY((nameField = macros.inViews(QStringLiteral("macroNamingField"))) != nullptr);
+        QTRY_VERIFY(nameField->hasActiveFocus());
+        typeText(ui, "Combo");
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroTypePage")));
+        ui.click(macros.inViews(QStringLiteral("macroTypeCard_3")));
+        QQuickItem *record = nullptr;
+        QTRY_VERIFY((record = macros.inViews(QStringLiteral("recordButton"))) != nullptr);
+        ui.click(record);
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroEditor"))->property("recording").toBool());
+        QTest::keyClick(ui.window, Qt::Key_Q);
+        QTest::keyClick(ui.window, Qt::Key_W);
+        const auto keyActions = [&] {
+            const QList<MacroAction> &actions = macros.viewModel->workingMacro().actions;
+            return std::count_if(actions.begin(), actions.end(), [](const MacroAction &a) { return a.type == MacroAction::Key; });
+        };
+        QTRY_COMPARE(keyActions(), 4);
+        const MacroRecord recorded = macros.viewModel->workingMacro();
+        const QString key = draftKey(*macros.session);
+        const QString listKey = macros.session->macro()->storageKey();
+
+        ui.backend.unplug(mouse);
+        QTRY_COMPARE(ui.router->page(), Router::Page::Home);
+        QVERIFY(ui.store.getItem(key));
+        QVERIFY(!ui.store.getItem(listKey));
+
+        ui.backend.plug(mouse);
+        QVERIFY(macros.enterPage());
+        QTRY_VERIFY(macros.views->isVisible());
+        QCOMPARE(macros.viewModel->mode(), MacroViewModel::Mode::Creating);
+        QCOMPARE(macros.viewModel->workingMacro(), recorded);
+        const int shown = int(recorded.actions.size());
+        QTRY_VERIFY(macros.inViews(QStringLiteral("macroAction_%1").arg(shown - 1)));
+        QCOMPARE(macros.inViews(QStringLiteral("macroAction_%1").arg(shown)), nullptr);
+        QCOMPARE(ScreenHarness::textOf(macros.inViews(QStringLiteral("macroNameText"))), QStringLiteral("Combo"));
+        QQuickItem *toastTitle = nullptr;
+        QTRY_VERIFY((toastTitle = toastTitled(ui, QStringLiteral("Unsaved macro restored"))) != nullptr);
+        QQuickItem *toast = toastTitle->parentItem();
+        while (toast && !toast->objectName().startsWith(QStringLiteral("toast_")))
+            toast = toast->parentItem();
+        QCOMPARE(accessibleRole(toast), QAccessible::AlertMessage);
+        QCOMPARE(accessibleName(toast), QStringLiteral("Unsaved macro restored"));
+        // The keyboard is in the view, not on the page under it.
+        QTRY_VERIFY(ui.window->activeFocusItem() && macros.views->isAncestorOf(ui.window->activeFocusItem()));
+
+        if (end == "save") {
+            QTRY_VERIFY(macros.inViews(QStringLiteral("macroSave")) && macros.inViews(QStringLiteral("macroSave"))->x() > 0);
+            ui.click(macros.inViews(QStringLiteral("macroSave")));
+            QTRY_VERIFY(macros.viewModel->saved());
+            QTRY_VERIFY(!macros.viewModel->syncing());
+            QCOMPARE(macros.session->macro()->macroList(), MacroList{recorded});
+            QVERIFY(mouse->macros().entries.at(0).has_value());
+            QCOMPARE(mouse->macros().entries.at(0)->events.size(), 4);
+        } else {
+            // Escape asks; Tab goes from "Save and exit" to "Exit directly".
+            QTest::keyClick(ui.window, Qt::Key_Escape);
+            QQuickItem *directExit = nullptr;
+            QTRY_VERIFY((directExit = ui.find(QStringLiteral("macroDirectExit"))) && directExit->isVisible());
+            QTRY_VERIFY(ui.find(QStringLiteral("macroSaveExit"))->hasActiveFocus());
+            QTest::keyClick(ui.window, Qt::Key_Tab);
+            QTRY_VERIFY(directExit->hasActiveFocus());
+            QTest::keyClick(ui.window, Qt::Key_Space);
+            QTRY_VERIFY(!macros.views->isVisible());
+            QVERIFY(macros.session->macro()->macroList().isEmpty());
+        }
+        QVERIFY(!ui.store.getItem(key));
     }
 
     void headerFollowsRecordingAndCreateButtonFollowsTheLimit()

@@ -28,8 +28,13 @@ public:
     // the window does not get there.
     bool open()
     {
-        if (!m_ui.load() || !m_ui.showsScreens())
-            return false;
+        return m_ui.load() && m_ui.showsScreens() && enterPage() && placeTab();
+    }
+
+    // From the home screen of the loaded window, the settings page of the one
+    // mouse (again), by its card.
+    bool enterPage()
+    {
         QQuickItem *card = nullptr;
         if (!QTest::qWaitFor([&] { return (card = m_ui.find(QStringLiteral("cardName"))) && card->isVisible(); }))
             return false;
@@ -41,13 +46,18 @@ public:
             return false;
         page = m_ui.currentPage();
         session = page->property("session").value<DeviceSession *>();
-        views = m_ui.find(QStringLiteral("macroViews"));
+        const QList<QQuickItem *> pageViews = ScreenHarness::findAllUnder(page, QStringLiteral("macroViews"));
+        views = pageViews.isEmpty() ? nullptr : pageViews.constFirst();
         if (!session || !views)
             return false;
         viewModel = views->property("model").value<MacroViewModel *>();
+        return viewModel != nullptr;
+    }
 
-        // The button screen's assignment panel shows once a button is
-        // selected; its fourth tab is the Macro tab.
+    // The button screen's assignment panel shows once a button is selected;
+    // its fourth tab is the Macro tab.
+    bool placeTab()
+    {
         if (!QTest::qWaitFor([&] { return session->mouseConfigInfo().has_value(); }))
             return false;
         session->setSelKeyIndex(2);
@@ -55,9 +65,7 @@ public:
         if (!QTest::qWaitFor([&] { return (panel = m_ui.find(QStringLiteral("assignmentPanel"))) != nullptr; }))
             return false;
         panel->setProperty("currentTab", 3);
-        if (!QTest::qWaitFor([&] { return (tab = m_ui.find(QStringLiteral("macroTab"))) && tab->isVisible(); }))
-            return false;
-        return viewModel != nullptr;
+        return QTest::qWaitFor([&] { return (tab = m_ui.find(QStringLiteral("macroTab"))) && tab->isVisible(); });
     }
 
     QQuickItem *inViews(const QString &name) const

@@ -7,6 +7,7 @@
 #include "macros/MacroTabModel.h"
 #include "macros/MacroViewModel.h"
 #include "session/JsonVariant.h"
+#include "storage/KeyValueStore.h"
 
 #include <QTest>
 
@@ -113,7 +114,47 @@ struct Page
     {
         return QTest::qWaitFor([&] { return !views.syncing(); });
     }
+
+    // The mouse goes, and the settings page with it: the page drops the
+    // mouse and leaves without closing the view.
+    void unplug()
+    {
+        rig.backend.unplug(firmware);
+        rig.session->disconnectMouse();
+    }
+
+    QString draftKey() const { return QStringLiteral("macro_draft_") + rig.session->deviceName(); }
 };
+
+// The settings page opened again for the mouse: a session and views of its
+// own, over the same store or over a new one of the same data folder (the
+// program started anew).
+struct NextVisit
+{
+    std::unique_ptr<KeyValueStore> reopened;
+    DeviceSession session;
+    MacroViewModel views;
+
+    NextVisit(SessionRig &rig, bool restart)
+        : reopened(restart ? std::make_unique<KeyValueStore>(rig.dir.path()) : nullptr)
+        , session(rig.registry, rig.link, reopened ? *reopened : rig.storage, rig.i18n)
+    {
+        views.setSession(&session);
+    }
+
+    bool connect() { return QCoro::waitFor(session.connectMouse({DeviceSession::configInterfaceFilter})); }
+};
+
+// Macro memory with room for 14 more events: 1 + 480 events take 1992 bytes.
+const MacroList nearlyFullMemory{storedMacro("small", 2, 0), storedMacro("big", 2, 240)};
+
+QVariantList keyPresses(int count)
+{
+    QVariantList actions;
+    for (int i = 0; i < count; ++i)
+        actions += keyPress("KeyZ");
+    return actions;
+}
 
 } // namespace
 
@@ -319,6 +360,213 @@ private slots:
         QVERIFY(!page.views.exitDialogOpen());
         QVERIFY(!page.views.isOpen());
         QCOMPARE(page.rig.session->macro()->macroList().first().actions.size(), 3);
+    }
+
+    // Escape and Exit both ask the view's exit(): it asks whenever a save
+    // has not stored what the view holds, even after an earlier save did.
+    void exitAsksAfterARefusedSave_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QStringList>("saves"); // each a change and Save: "fits" or "too big"
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<int>("storedActions"); // of the view's macro
+        QTest::newRow("creation view, refused after a save") << "create" << QStringList{"fits", "too big"} << true << 3;
+        QTest::newRow("edit view, refused after a save") << "edit" << QStringList{"fits", "too big"} << true << 3;
+        QTest::newRow("creation view, refused first save") << "create" << QStringList{"too big"} << true << -1;
+        QTest::newRow("creation view, never saved") << "create" << QStringList() << true << -1;
+        QTest::newRow("creation view, saved") << "create" << QStringList{"fits"} << false << 3;
+        QTest::newRow("edit view, saved") << "edit" << QStringList{"fits"} << false << 3;
+    }
+
+    void exitAsksAfterARefusedSave()
+    {
+        QFETCH(QString, view);
+        QFETCH(QStringList, saves);
+        QFETCH(bool, asks);
+        QFETCH(int, storedActions);
+        Page page;
+        page.rig.session->macro()->setMacroList(nearlyFullMemory);
+        if (view == "edit")
+            QVERIFY(page.views.openEdit(0));
+        else
+            page.createUpToEditor("new", 2);
+        page.views.takeEdited(edited(page.views, keyPresses(1)));
+        for (const QString &save : saves) {
+            page.views.takeEdited(edited(page.views, keyPresses(save == "fits" ? 1 : 8)));
+            QCOMPARE(page.views.save(), save == "fits");
+            QVERIFY(page.waitForSync());
+        }
+
+        page.views.exit();
+        QCOMPARE(page.views.exitDialogOpen(), asks);
+        QCOMPARE(page.views.isOpen(), asks);
+        if (asks) {
+            // What the view holds is still there to save.
+            QCOMPARE(page.views.workingMacroMap().value("actions").toList().size(), saves.isEmpty() ? 3 : 3 * 8);
+            page.views.exitDirectly();
+            QVERIFY(!page.views.isOpen());
+        }
+        const MacroList &stored = page.rig.session->macro()->macroList();
+        const int at = view == "edit" ? 0 : 2;
+        QCOMPARE(at < stored.size() ? int(stored.at(at).actions.size()) : -1, storedActions);
+    }
+
+    // --- drafts: unsaved work the mouse took away with the page
+    void unplugKeepsTheDraftForTheNextVisit_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<MacroViewModel::Mode>("reopenedAs"); // Closed: nothing was kept
+        QTest::addColumn<int>("editedNumber");
+        using Mode = MacroViewModel::Mode;
+        QTest::newRow("creation view") << "create" << false << Mode::Creating << -1;
+        QTest::newRow("creation view, program restarted") << "create" << true << Mode::Creating << -1;
+        QTest::newRow("creation view saved once, changed since") << "created" << false << Mode::Editing << 1;
+        QTest::newRow("edit view") << "edit" << false << Mode::Editing << 0;
+        QTest::newRow("edit view, program restarted") << "edit" << true << Mode::Editing << 0;
+        QTest::newRow("no view open") << "closed" << false << Mode::Closed << -1;
+        QTest::newRow("creation view, nothing named yet") << "naming" << false << Mode::Closed << -1;
+        QTest::newRow("creation view, saved") << "saved" << false << Mode::Closed << -1;
+        QTest::newRow("edit view, unchanged") << "unchanged" << false << Mode::Closed << -1;
+    }
+
+    void unplugKeepsTheDraftForTheNextVisit()
+    {
+        QFETCH(QString, view);
+        QFETCH(bool, restart);
+        QFETCH(MacroViewModel::Mode, reopenedAs);
+        QFETCH(int, editedNumber);
+        Page page;
+        page.rig.session->macro()->setMacroList(MacroList{storedMacro("Burst", 2, 2)});
+        if (view == "edit" || view == "unchanged") {
+            QVERIFY(page.views.openEdit(0));
+        } else if (view == "naming") {
+            page.views.openCreation();
+        } else if (view != "closed") {
+            page.createUpToEditor("Combo", 3);
+            if (view == "created" || view == "saved") {
+                page.views.takeEdited(edited(page.views, keyPress("KeyC")));
+                QVERIFY(page.views.save());
+                QVERIFY(page.waitForSync());
+            }
+        }
+        if (view == "edit")
+            page.views.rename("Burst 2");
+        if (view == "edit" || view == "create" || view == "created")
+            page.views.takeEdited(edited(page.views, keyPress("KeyC") + keyPress("KeyD", 75), 4));
+        const MacroRecord working = page.views.workingMacro();
+        const MacroList stored = page.rig.session->macro()->macroList();
+
+        page.unplug();
+        const bool kept = reopenedAs != MacroViewModel::Mode::Closed;
+        QCOMPARE(bool(page.rig.storage.getItem(page.draftKey())), kept);
+        QCOMPARE(page.rig.session->macro()->macroList(), stored);
+
+        page.rig.backend.plug(page.firmware);
+        NextVisit next(page.rig, restart);
+        QVERIFY(!next.views.isOpen());
+        QVERIFY(next.connect());
+        QCOMPARE(next.views.mode(), reopenedAs);
+        QCOMPARE(next.session.macro()->macroList(), stored);
+        if (!kept) {
+            QVERIFY(toastTitles().isEmpty());
+            return;
+        }
+        QCOMPARE(next.views.editedNumber(), editedNumber);
+        QCOMPARE(next.views.page(), MacroViewModel::Page::Editor);
+        QCOMPARE(next.views.workingMacro(), working);
+        QVERIFY(!next.views.saved());
+        QCOMPARE(toastTitles(), QStringList{page.rig.i18n.plain("macroDraftRestored")});
+        next.views.exit();
+        QVERIFY(next.views.exitDialogOpen());
+    }
+
+    void draftEndsWhenSavedOrDiscarded_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("Save") << "save" << false << QStringList{"Burst", "Combo"};
+        QTest::newRow("Save and exit") << "saveExit" << false << QStringList{"Burst", "Combo"};
+        QTest::newRow("Exit directly") << "directExit" << false << QStringList{"Burst"};
+        QTest::newRow("Cancel in the exit dialog") << "cancel" << true << QStringList{"Burst"};
+    }
+
+    void draftEndsWhenSavedOrDiscarded()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, kept);
+        QFETCH(QStringList, stored);
+        Page page;
+        page.rig.session->macro()->setMacroList(MacroList{storedMacro("Burst", 2, 2)});
+        page.createUpToEditor("Combo", 3);
+        page.views.takeEdited(edited(page.views, keyPress("KeyC")));
+        page.unplug();
+        page.rig.backend.plug(page.firmware);
+        NextVisit next(page.rig, false);
+        QVERIFY(next.connect());
+        QVERIFY(next.views.isOpen());
+
+        if (choice == "save") {
+            QVERIFY(next.views.save());
+        } else {
+            next.views.exit();
+            if (choice == "saveExit")
+                next.views.saveAndExit();
+            else if (choice == "directExit")
+                next.views.exitDirectly();
+            else
+                next.views.cancelExit();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !next.views.syncing(); }));
+
+        QCOMPARE(bool(page.rig.storage.getItem(page.draftKey())), kept);
+        QCOMPARE(next.session.macro()->names(), stored);
+        // A third visit finds the draft only while it is kept.
+        NextVisit third(page.rig, false);
+        QVERIFY(third.connect());
+        QCOMPARE(third.views.isOpen(), kept);
+    }
+
+    void draftChangedBackIsNoDraft()
+    {
+        Page page;
+        page.rig.session->macro()->setMacroList(MacroList{storedMacro("Burst", 2, 2)});
+        QVERIFY(page.views.openEdit(0));
+        page.views.takeEdited(edited(page.views, keyPress("KeyB")));
+        page.unplug();
+        page.rig.backend.plug(page.firmware);
+        NextVisit next(page.rig, false);
+        QVERIFY(next.connect());
+        QVERIFY(next.views.isOpen());
+
+        next.views.setWorkingMacro(storedMacro("Burst", 2, 2));
+        page.rig.backend.unplug(page.firmware);
+        next.session.disconnectMouse();
+        QVERIFY(!page.rig.storage.getItem(page.draftKey()));
+    }
+
+    // A change of a macro that is gone when the draft comes back (deleted
+    // by another program meanwhile) is offered as a new macro, so that no
+    // other macro is overwritten.
+    void draftOfADeletedMacroComesBackAsANewOne()
+    {
+        Page page;
+        page.rig.session->macro()->setMacroList(MacroList{storedMacro("a", 2, 1), storedMacro("b", 2, 1)});
+        QVERIFY(page.views.openEdit(1));
+        page.views.takeEdited(edited(page.views, keyPress("KeyB") + keyPress("KeyB")));
+        const MacroRecord working = page.views.workingMacro();
+        page.unplug();
+        QVERIFY(page.rig.session->macro()->setMacroList(MacroList{storedMacro("a", 2, 1), storedMacro("c", 2, 1)}));
+
+        page.rig.backend.plug(page.firmware);
+        NextVisit next(page.rig, false);
+        QVERIFY(next.connect());
+        QCOMPARE(next.views.mode(), MacroViewModel::Mode::Creating);
+        QCOMPARE(next.views.workingMacro(), working);
+        QVERIFY(next.views.save());
+        QCOMPARE(next.session.macro()->names(), (QStringList{"a", "c", "b"}));
+        QCOMPARE(next.session.macro()->macroList().at(1), storedMacro("c", 2, 1));
     }
 
     void resetEmptiesTheActions()
