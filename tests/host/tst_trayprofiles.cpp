@@ -125,6 +125,9 @@ void TestTrayProfiles::choosingTheActiveProfileSendsNothing()
     sim::MouseFirmware *mouse = rig.addMouse(sim::SimulatedMousePreset::dongle());
     rig.mice.start();
     rig.setUp();
+    // What setting up stored is announced one turn later; only what the
+    // choice writes counts.
+    QCoreApplication::processEvents();
     QSignalSpy outdated(rig.profiles.get(), &TrayProfiles::menuOutdated);
     rig.submenu(0)->actions().at(0)->trigger();
     QCoreApplication::processEvents();

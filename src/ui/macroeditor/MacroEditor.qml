@@ -8,7 +8,7 @@ import Pelmar
 //
 // The owner gives it the macro and keeps what it reports:
 //     MacroEditor {
-//         session: page.session          // for hasMacroType4
+//         hasMacroType4: page.session.hasMacroType4  // type 4 offered
 //         macro: view.workingMacro       // { name, type, actions } as stored
 //         onEdited: changed => view.workingMacro = changed
 //     }
@@ -20,7 +20,8 @@ Item {
     id: editor
 
     objectName: "macroEditor"
-    required property DeviceSession session
+    // Whether the mouse's firmware plays macro type 4, so the editor offers it.
+    required property bool hasMacroType4
     property var macro: ({ name: "", type: -1, actions: [] })
     readonly property bool recording: editorModel.recording
     property Item recordingScope: null
@@ -40,7 +41,7 @@ Item {
     MacroEditorModel {
         id: editorModel
         macro: editor.macro
-        hasMacroType4: editor.session ? editor.session.hasMacroType4 : false
+        hasMacroType4: editor.hasMacroType4
         onEdited: changed => editor.edited(changed)
     }
 

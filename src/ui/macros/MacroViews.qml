@@ -174,7 +174,7 @@ Item {
                 objectName: "macroEditor"
                 anchors.fill: parent
                 anchors.margins: 40
-                session: views.session
+                hasMacroType4: views.session ? views.session.hasMacroType4 : false
                 recordingScope: content
                 macro: macroViewModel.workingMacro
                 onEdited: changed => macroViewModel.takeEdited(changed)

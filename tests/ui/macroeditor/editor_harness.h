@@ -30,11 +30,6 @@ Window {
     property int backCount: 0
     property var reported: null
 
-    QtObject {
-        id: pageSession
-        property bool hasMacroType4: page.type4
-    }
-
     Shortcut {
         sequences: ["Escape", "Alt+Left"]
         onActivated: page.backCount++
@@ -45,7 +40,7 @@ Window {
         x: 24
         y: 24
         width: page.width - 48
-        session: pageSession
+        hasMacroType4: page.type4
         onEdited: changed => {
             page.reported = changed;
             macro = changed;

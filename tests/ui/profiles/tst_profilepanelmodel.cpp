@@ -263,12 +263,12 @@ private slots:
     void createCopiesTheProfileSettingsGoTo()
     {
         PanelRig panel(false);
-        panel.store().setProfiles(profilesNamed({"onboardConfig", "Work"}, 0));
-        // Setting changes go to Work although the onboard profile is active.
+        panel.store().setProfiles(profilesNamed({"onboardConfig", "Work"}, 1));
+        // Setting changes go to Work, the active profile; the session follows it.
         MouseConfig config = *panel.store().profiles().at(1).defaultConfig();
         config.dpi1_value = 4321;
-        panel.store().updateMouseConfig(1, config);
-        panel.rig.session->setProfileIndex(1);
+        QVERIFY(panel.store().updateActiveMouseConfig(config));
+        QCOMPARE(panel.rig.session->profileIndex(), 1);
 
         QVERIFY(!panel.model.create(QStringLiteral("a:b")));
         QCOMPARE(panel.store().count(), 2);
@@ -279,7 +279,7 @@ private slots:
         const Profile &copy = panel.store().profiles().at(2);
         QVERIFY(!copy.isActive());
         QCOMPARE(copy.defaultConfig()->dpi1_value.value_or(0), 4321);
-        QVERIFY(panel.store().profiles().at(0).isActive());
+        QVERIFY(panel.store().profiles().at(1).isActive());
         QCOMPARE(panel.rig.session->profileIndex(), 1);
         // Saved at once.
         QCOMPARE(StorageProbe::json(panel.rig.storage, panel.store().storageKey()).size(), 3u);
@@ -337,7 +337,7 @@ private slots:
 
         QTest::newRow("below the index") << 2 << 2 << 1 << true << 1 << QStringList{"P0", "P2", "P3"};
         QTest::newRow("above the index") << 2 << 2 << 3 << true << 2 << QStringList{"P0", "P1", "P2"};
-        QTest::newRow("index 0 after a start") << 3 << 0 << 2 << true << 0 << QStringList{"P0", "P1", "P3"};
+        QTest::newRow("the last one active") << 3 << 3 << 2 << true << 2 << QStringList{"P0", "P1", "P3"};
         QTest::newRow("the active one") << 1 << 1 << 1 << false << 1 << QStringList{"P0", "P1", "P2", "P3"};
         QTest::newRow("the first one") << 2 << 2 << 0 << false << 2 << QStringList{"P0", "P1", "P2", "P3"};
     }
